@@ -1,0 +1,4 @@
+#pragma once
+
+// ShowInfo and AskYesNo live with the other message boxes.
+#include "util/MessageBoxes.h"

@@ -1,0 +1,26 @@
+#include "util/TextUtil.h"
+
+QString AsciiLower(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        ushort u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            c = QChar(u + ('a' - 'A'));
+    }
+    return out;
+}
+
+QString QuoteSql(const QString& text) {
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString JoinSqlLines(const QStringList& lines) {
+    QString sql;
+    for (const QString& line : lines) {
+        sql += line;
+        sql += QLatin1String("\r\n");
+    }
+    return sql;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Folds only the 26 ASCII capitals A-Z to a-z; every other character stays,
+// matching the database engine's Lower().
+QString AsciiLower(const QString& text);
+// A text as an SQL literal: enclosed in single quotes, inner quotes doubled.
+QString QuoteSql(const QString& text);
+// Statement text from its lines: every line, the last one included, ends in CR LF.
+QString JoinSqlLines(const QStringList& lines);

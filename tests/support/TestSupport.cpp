@@ -1,0 +1,77 @@
+#include "TestSupport.h"
+
+#include "app/CuePlayer.h"
+#include "data/SqliteHelper.h"
+#include "util/AppPaths.h"
+#include "util/Dialogs.h"
+#include "util/TextUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+TestEnv::TestEnv() {
+    SetProgramFolder(m_dir.path() + '/');
+    SetDatabaseKey(QByteArray());
+    CloseDatabaseConnections();
+    QDir().mkpath(dataDir());
+    EnsureDatabase();
+    Dialogs::Script::Install();
+    CuePlayer::UseSilentBackend(true);
+}
+
+TestEnv::~TestEnv() {
+    CloseDatabaseConnections();
+    Dialogs::Script::Uninstall();
+}
+
+QString TestEnv::dir() const { return m_dir.path() + '/'; }
+QString TestEnv::dataDir() const { return dir() + "Data/"; }
+QString TestEnv::configPath() const { return dataDir() + "Config.ini"; }
+
+void TestEnv::exec(const QString& sql) {
+    if (!ExecSql(sql, kDatabaseFile))
+        QFAIL(qPrintable("statement failed: " + sql));
+}
+
+QStringList TestEnv::column(const QString& sql) {
+    QStringList out;
+    QueryResult r = QueryTable(sql, kDatabaseFile);
+    const QString first = r.ColumnNames().value(0);
+    for (; !r.Eof(); r.Next())
+        out << r.FieldAsString(first);
+    return out;
+}
+
+QString TestEnv::scalar(const QString& sql) { return column(sql).value(0); }
+
+QString TestEnv::addPrize(const QString& title, int allNum, int perNum, int sort,
+                          const QString& prizeTitle, const QString& picName) {
+    exec(QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, Sort) "
+                        "values(%1, %2, %3, %4, %5, %6)")
+             .arg(QuoteSql(title))
+             .arg(allNum)
+             .arg(perNum)
+             .arg(QuoteSql(prizeTitle), QuoteSql(picName))
+             .arg(sort));
+    return scalar(QStringLiteral("select max(id) from tb_Prize"));
+}
+
+void TestEnv::addNames(const QStringList& titles) {
+    for (const QString& t : titles)
+        exec(QStringLiteral("insert into tb_Name(Title) values(%1)").arg(QuoteSql(t)));
+}
+
+void TestEnv::writeConfig(const QString& content) {
+    QFile f(configPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QFAIL("cannot write the configuration");
+    f.write(content.toUtf8());
+}
+
+QString TestEnv::readConfig() const {
+    QFile f(configPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
