@@ -7,6 +7,16 @@ TfrmName* frmName = nullptr;
 TFrmPrize* frmPrize = nullptr;
 TfrmPrizeEdit* frmPrizeEdit = nullptr;
 
+static void initQuorvaResources() { Q_INIT_RESOURCE(resources); }
+
+void InitResources() {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        initQuorvaResources();
+    }
+}
+
 AppWindows& Windows() {
     static AppWindows w;
     return w;

@@ -28,3 +28,6 @@ AppWindows& Windows();
 // Shows a secondary window without making it modal; one already visible is
 // only brought forward.
 void ShowNonModal(QWidget* window);
+
+// Registers the built-in pictures and icons (they live in the static core library).
+void InitResources();

@@ -16,6 +16,16 @@ namespace {
 // The delivered key; QUORVA_DB_KEY overrides it.
 const char kDefaultDatabaseKey[] = "vor&bex";
 
+std::function<void(const QString&)>& statementObserver() {
+    static std::function<void(const QString&)> o;
+    return o;
+}
+
+void observe(const QString& sql) {
+    if (statementObserver())
+        statementObserver()(sql);
+}
+
 QByteArray& keyOverride() {
     static QByteArray k;
     return k;
@@ -267,6 +277,7 @@ QueryResult QueryTable(const QString& sql, const QString& dbFile) {
     sqlite3* db = openDatabase(path, &owned);
     sqlite3_stmt* st = nullptr;
     int lastCode = SQLITE_OK;
+    observe(sql);
     try {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) !=
@@ -365,6 +376,7 @@ bool ExecSql(const QString& sql, const QString& dbFile) {
     sqlite3_stmt* st = nullptr;
     int lastCode = SQLITE_OK;
     bool ok = false;
+    observe(sql);
     try {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) !=
@@ -403,6 +415,10 @@ QByteArray DatabaseKey() {
 void SetDatabaseKey(const QByteArray& key) {
     CloseDatabaseConnections();
     keyOverride() = key;
+}
+
+void SetStatementObserver(std::function<void(const QString&)> observer) {
+    statementObserver() = std::move(observer);
 }
 
 void CloseDatabaseConnections() {

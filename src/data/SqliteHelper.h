@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 // The database file every caller uses, relative to the program folder.
@@ -56,6 +57,9 @@ void SetDatabaseKey(const QByteArray& key);
 void EnsureDatabase();
 // Closes every connection kept open (at exit, or after a file was replaced).
 void CloseDatabaseConnections();
+
+// Test seam: sees the text of every statement sent to the engine, in order.
+void SetStatementObserver(std::function<void(const QString& sql)> observer);
 
 // Text for an engine result code, as used in error details.
 QString SqliteCodeText(int code);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/AppForms.h"
 #include "app/CuePlayer.h"
 #include "data/SqliteHelper.h"
 #include "util/AppPaths.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 TestEnv::TestEnv() {
+    InitResources();
     SetProgramFolder(m_dir.path() + '/');
     SetDatabaseKey(QByteArray());
     CloseDatabaseConnections();
@@ -21,6 +23,7 @@ TestEnv::TestEnv() {
 }
 
 TestEnv::~TestEnv() {
+    SetStatementObserver(nullptr);
     CloseDatabaseConnections();
     Dialogs::Script::Uninstall();
 }

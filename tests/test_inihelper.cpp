@@ -1,0 +1,213 @@
+#include "TestSupport.h"
+
+#include "config/ColorText.h"
+#include "config/IniHelper.h"
+#include "util/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+QString readInt(const QString& key, int def) {
+    return QString::number(IniReadInteger(kMainSection, key, def, kConfigFile));
+}
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+} // namespace
+
+class TestIniHelper : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void missingFileGivesDefaults() {
+        TestEnv env;
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "默认", kConfigFile),
+                 QStringLiteral("默认"));
+        QCOMPARE(IniReadInteger(kMainSection, "MainTitleTop", 7, kConfigFile), 7);
+        QCOMPARE(IniReadBool(kMainSection, "NotAllowRepeat", true, kConfigFile), true);
+        QVERIFY(!QFile::exists(env.configPath())); // reading creates nothing
+    }
+
+    void integerValues_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("decimal") << "35" << 35;
+        QTest::newRow("negative") << "-40" << -40;
+        QTest::newRow("blanks around") << "  12  " << 12;
+        QTest::newRow("dollar hex") << "$FF" << 255;
+        QTest::newRow("0x hex") << "0x10" << 16;
+        QTest::newRow("0X hex") << "0X1f" << 31;
+        QTest::newRow("eight hex digits wrap") << "$FFFFFFFF" << -1;
+        QTest::newRow("text") << "abc" << 99;
+        QTest::newRow("empty") << "" << 99;
+        QTest::newRow("plus sign") << "+5" << 99;
+        QTest::newRow("decimal point") << "1.5" << 99;
+        QTest::newRow("too large") << "99999999999" << 99;
+        QTest::newRow("bare dollar") << "$" << 99;
+    }
+    void integerValues() {
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        TestEnv env;
+        env.writeConfig("[Main]\nMainTitleFontSize=" + value + "\n");
+        QCOMPARE(IniReadInteger(kMainSection, "MainTitleFontSize", 99, kConfigFile), expected);
+    }
+
+    void booleanValues_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("defaultValue");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("2 is true") << "NotAllowRepeat=2" << false << true;
+        QTest::newRow("0 is false") << "NotAllowRepeat=0" << true << false;
+        QTest::newRow("yes is the default") << "NotAllowRepeat=yes" << true << true;
+        QTest::newRow("empty is the default") << "NotAllowRepeat=" << false << false;
+        QTest::newRow("missing is the default") << "Other=1" << true << true;
+    }
+    void booleanValues() {
+        QFETCH(QString, line);
+        QFETCH(bool, defaultValue);
+        QFETCH(bool, expected);
+        TestEnv env;
+        env.writeConfig("[Main]\n" + line + "\n");
+        QCOMPARE(IniReadBool(kMainSection, "NotAllowRepeat", defaultValue, kConfigFile), expected);
+    }
+
+    void emptyValueIsEmptyTextNotTheDefault() {
+        TestEnv env;
+        env.writeConfig("[Main]\nMainTitle=\n");
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "Quorva抽奖软件", kConfigFile),
+                 QString());
+    }
+
+    void namesMatchWithoutCaseAndWritesKeepTheSpelling() {
+        TestEnv env;
+        env.writeConfig("; display settings\n[main]\nsubtitlebottom=12\nUnknownKey=keep me\n\n"
+                        "[Other]\nSubTitleBottom=99\n");
+        QCOMPARE(readInt("SubTitleBottom", 0), QStringLiteral("12"));
+        QCOMPARE(readInt("SubTitlebottom", 0), QStringLiteral("12"));
+        QVERIFY(IniWriteString(kMainSection, "SubTitlebottom", "5", kConfigFile));
+        QCOMPARE(env.readConfig(),
+                 QStringLiteral("; display settings\n[main]\nsubtitlebottom=5\n"
+                                "UnknownKey=keep me\n\n[Other]\nSubTitleBottom=99\n"));
+    }
+
+    void writingChangesOnlyItsLine() {
+        TestEnv env;
+        const QString before =
+            "[Head]\r\nA=1\r\n; comment = not a key\r\n[Main]\r\nPrizeSort = asc\r\n"
+            "MainTitle=年会\r\n\r\n[Tail]\r\nB=2\r\n";
+        env.writeConfig(before);
+        QVERIFY(IniWriteString(kMainSection, "PrizeSort", "desc", kConfigFile));
+        QString after = before;
+        after.replace("PrizeSort = asc", "PrizeSort=desc");
+        QCOMPARE(env.readConfig(), after);
+    }
+
+    void missingKeyIsAddedToItsSection() {
+        TestEnv env;
+        env.writeConfig("[Main]\r\nA=1\r\n\r\n[Tail]\r\nB=2");
+        QVERIFY(IniWriteBool(kMainSection, "NotAllowRepeat", true, kConfigFile));
+        QCOMPARE(env.readConfig(),
+                 QStringLiteral("[Main]\r\nA=1\r\nNotAllowRepeat=1\r\n\r\n[Tail]\r\nB=2"));
+        QVERIFY(IniWriteBool("Extra", "On", false, kConfigFile));
+        QCOMPARE(env.readConfig(),
+                 QStringLiteral("[Main]\r\nA=1\r\nNotAllowRepeat=1\r\n\r\n[Tail]\r\n"
+                                "B=2\r\n[Extra]\r\nOn=0\r\n"));
+    }
+
+    void missingFileIsCreatedAndChineseRoundTrips() {
+        TestEnv env;
+        QVERIFY(IniWriteString(kMainSection, "MainTitle", "年会抽奖·2026", kConfigFile));
+        QVERIFY(IniWriteString(kMainSection, "MainTitleFont", "宋体", kConfigFile));
+        QCOMPARE(env.readConfig(),
+                 QStringLiteral("[Main]\nMainTitle=年会抽奖·2026\nMainTitleFont=宋体\n"));
+        QCOMPARE(IniReadString(kMainSection, "maintitle", "", kConfigFile),
+                 QStringLiteral("年会抽奖·2026"));
+    }
+
+    void legacyEncodedFileIsReadAndStaysInItsEncoding() {
+        TestEnv env;
+        const QByteArray gbk = TextCodec::Encode("[Main]\r\nMainTitle=年会抽奖\r\n", "GBK");
+        QVERIFY(!TextCodec::IsValidUtf8(gbk));
+        writeBytes(env.configPath(), gbk);
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "", kConfigFile),
+                 QStringLiteral("年会抽奖"));
+        QVERIFY(IniWriteString(kMainSection, "SubTitle", "抽奖仪式", kConfigFile));
+        QCOMPARE(fileBytes(env.configPath()),
+                 TextCodec::Encode("[Main]\r\nMainTitle=年会抽奖\r\nSubTitle=抽奖仪式\r\n", "GBK"));
+    }
+
+    void longValuesAreCut() {
+        TestEnv env;
+        QVERIFY(IniWriteString(kMainSection, "MainTitle", QString(3000, 'x'), kConfigFile));
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "", kConfigFile).size(), 2047);
+    }
+
+    void failuresGiveTheFailureResults() {
+        TestEnv env;
+        QDir().mkpath(env.configPath()); // a folder where the file should be: nothing can be read
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "d", kConfigFile), QString());
+        QCOMPARE(IniReadInteger(kMainSection, "MainTitleTop", 5, kConfigFile), -1);
+        QCOMPARE(IniReadBool(kMainSection, "NotAllowRepeat", true, kConfigFile), false);
+        QVERIFY(!IniWriteString(kMainSection, "MainTitle", "x", kConfigFile));
+        QVERIFY(!IniWriteBool(kMainSection, "On", true, env.dir() + "no/such/folder/x.ini"));
+    }
+
+    void onlyTheProgramsFileNameIsRelative() {
+        TestEnv env;
+        const QString other = env.dir() + "other.ini";
+        QVERIFY(IniWriteString(kMainSection, "K", "v", other));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(!QFile::exists(env.configPath()));
+        QCOMPARE(IniReadString(kMainSection, "K", "", other), QStringLiteral("v"));
+    }
+
+    void colourTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<uint>("value");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("white") << "clWhite" << true << 0x00FFFFFFu << "clWhite";
+        QTest::newRow("name without case") << "CLYELLOW" << true << 0x0000FFFFu << "clYellow";
+        QTest::newRow("sky blue is BGR") << "clSkyBlue" << true << 0x00F0CAA6u << "clSkyBlue";
+        QTest::newRow("role colour") << "clBtnFace" << true << 0xFF00000Fu << "clBtnFace";
+        QTest::newRow("none") << "clNone" << true << 0x1FFFFFFFu << "clNone";
+        QTest::newRow("default") << "clDefault" << true << 0x20000000u << "clDefault";
+        QTest::newRow("hex red") << "$000000FF" << true << 0x000000FFu << "clRed";
+        QTest::newRow("unnamed") << "$00123456" << true << 0x00123456u << "$00123456";
+        QTest::newRow("decimal") << "255" << true << 0x000000FFu << "clRed";
+        QTest::newRow("not a colour") << "purpleish" << false << 0u << "";
+    }
+    void colourTexts() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(uint, value);
+        QFETCH(QString, back);
+        qint32 v = 0;
+        QCOMPARE(ColorText::FromText(text, &v), ok);
+        if (!ok)
+            return;
+        QCOMPARE(quint32(v), value);
+        QCOMPARE(ColorText::ToText(v), back);
+    }
+
+    void colourValuesPaintInBgrOrder() {
+        QCOMPARE(ColorText::ToQColor(0x000000FF), QColor(255, 0, 0));
+        QCOMPARE(ColorText::ToQColor(0x00FF0000), QColor(0, 0, 255));
+        QCOMPARE(ColorText::FromQColor(QColor(166, 202, 240)), qint32(0x00F0CAA6));
+        QCOMPARE(ColorText::Names().size(), 52);
+        QCOMPARE(ColorText::Names().first(), QStringLiteral("clBlack"));
+        QCOMPARE(ColorText::Names().last(), QStringLiteral("clNone"));
+    }
+};
+
+QTEST_MAIN(TestIniHelper)
+#include "test_inihelper.moc"
