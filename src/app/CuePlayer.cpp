@@ -1,6 +1,7 @@
 #include "app/CuePlayer.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -42,7 +43,7 @@ void CuePlayer::Play(const QString& path) {
         m_player->setSource(QUrl());
         return;
     }
-    m_player->setSource(QUrl::fromLocalFile(path));
+    m_player->setSource(QUrl::fromLocalFile(QDir::cleanPath(path)));
     m_player->setPosition(0);
     m_player->play();
 }

@@ -99,6 +99,7 @@ QFont pixelFont(const QString& family, int pixels) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent) {
+    InitResources();
     setObjectName(QStringLiteral("frmMain"));
     QScreen* screen = QGuiApplication::primaryScreen();
     resize(screen->geometry().size());
@@ -494,15 +495,11 @@ void TFrmMain::LoadCandidatePool() {
     FCandidates.clear();
     FCandidates.reserve(r.RowCount());
     EventPump pump;
-    QSet<QString> distinct;
-    distinct.reserve(r.RowCount());
     for (; !r.Eof(); r.Next()) {
         pump();
-        QString title = r.FieldAsString(QStringLiteral("Title"));
-        distinct.insert(title);
-        FCandidates << title;
+        FCandidates << r.FieldAsString(QStringLiteral("Title"));
     }
-    FDistinctCandidates = int(distinct.size());
+    FDistinctCandidates = -1; // counted only if picking ever stalls on repeated texts
 }
 
 void TFrmMain::tmrPreviewTimer() {
@@ -515,24 +512,35 @@ void TFrmMain::tmrPreviewTimer() {
     }
     if (FCandidates.size() < FRoundNum)
         FRoundNum = int(FCandidates.size());
-    // The same text twice in the pool must not make the picking endless.
-    if (FDistinctCandidates < FRoundNum)
+    if (FDistinctCandidates >= 0 && FDistinctCandidates < FRoundNum)
         FRoundNum = FDistinctCandidates;
     {
         BusyScope busy(FBusy);
         EventPump pump;
         QSet<QString> picked;
+        qint64 draws = 0;
+        const qint64 patience = 50 * qint64(FCandidates.size()) + 1000;
         for (int i = 0; i < FRoundNum; ++i) {
             pump();
             const QString* pick;
             do {
                 pick = &FCandidates[RandomSource::Index(int(FCandidates.size()))];
-            } while (picked.contains(*pick));
+                if (++draws > patience && FDistinctCandidates < 0) {
+                    // The pool holds one text several times (changed outside the
+                    // program): never pick more texts than it has distinct ones.
+                    FDistinctCandidates = int(QSet<QString>(FCandidates.begin(), FCandidates.end()).size());
+                    if (FDistinctCandidates < FRoundNum)
+                        FRoundNum = FDistinctCandidates;
+                }
+            } while (picked.contains(*pick) && i < FRoundNum);
+            if (i >= FRoundNum)
+                break;
             picked.insert(*pick);
             FRoundPicks << *pick;
         }
     }
     FPicksValid = FState == DrawState::Rolling;
+    ++FTickCount;
     QString text;
     for (const QString& p : FRoundPicks)
         text += p + QStringLiteral("\r\n");

@@ -31,6 +31,8 @@ public:
     void SelectCurrentPrize();
     void ShowAllResults();
     DrawState State() const { return FState; }
+    // Rolling ticks that have shown a set of picks since the window was made.
+    int TickCount() const { return FTickCount; }
 
     // Sound cues.
     void PlayStartupCue();
@@ -134,5 +136,6 @@ private:
     // picks; a stop commits only such picks, never those of an earlier round.
     bool FPicksValid = false;
     int FDistinctCandidates = 0;
+    int FTickCount = 0;
     QSize FLastSize;
 };
