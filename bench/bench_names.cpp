@@ -1,0 +1,77 @@
+// How the participant list copes with 100,000 entries: a full reload of the
+// window's grid from the database, and filling a grid without the database.
+// Both report the resident memory that the filled grid holds.
+#include "BenchSupport.h"
+
+#include "forms/names/ufrmName.h"
+#include "util/uVirtualTreeHelper.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+// Resident memory after handing freed heap pages back, so the figure shows
+// what is held rather than what the allocator keeps for later.
+double HeldBytes() {
+    malloc_trim(0);
+    return ResidentBytes();
+}
+
+void BM_LoadNameList(benchmark::State& state) {
+    BenchData data(int(state.range(0)));
+    auto* frm = new TfrmName;
+    QApplication::processEvents();
+    const double before = HeldBytes();
+    frm->LoadNameList(false);
+    const double grown = HeldBytes() - before;
+    frm->show(); // loads again
+    for (auto _ : state) {
+        frm->LoadNameList(false);
+        QApplication::processEvents(); // the one repaint
+    }
+    state.counters["rows"] = double(frm->Adapter()->GetRowCount());
+    state.counters["rss_growth_MB"] = grown / (1024.0 * 1024.0);
+    delete frm;
+}
+BENCHMARK(BM_LoadNameList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The grid alone: 100,000 rows of four cells, as the participant list fills them.
+void BM_FillGrid(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    QTableView view;
+    TVirtualTreeAdapter adapter(&view, true);
+    adapter.BeginUpdate();
+    adapter.AddColumn(QStringLiteral("序号"), 70, true);
+    adapter.AddColumn(QStringLiteral("id"), 30, false);
+    adapter.AddColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    adapter.AddColumn(QStringLiteral("中奖奖项"), 150, true);
+    adapter.EndUpdate();
+    view.show();
+    auto fill = [&] {
+        adapter.Clear();
+        adapter.BeginUpdate();
+        adapter.AddRows(rows);
+        for (int r = 0; r < rows; ++r) {
+            adapter.SetCell(0, r, QString::number(r + 1));
+            adapter.SetCell(1, r, QString::number(r + 7));
+            adapter.SetCell(2, r, QStringLiteral("P") + QString::number(r + 1));
+        }
+        adapter.EndUpdate();
+    };
+    QApplication::processEvents();
+    const double before = HeldBytes();
+    fill();
+    const double grown = HeldBytes() - before;
+    for (auto _ : state) {
+        fill();
+        QApplication::processEvents();
+    }
+    state.counters["bytes_per_row"] = grown / rows;
+    state.counters["rss_growth_MB"] = grown / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FillGrid)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
