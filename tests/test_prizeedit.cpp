@@ -1,0 +1,520 @@
+#include "TestSupport.h"
+
+#include "data/SqliteHelper.h"
+#include "forms/prizes/ufrmPrizeEdit.h"
+#include "util/ShellHelper.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kNoPicture = QStringLiteral("不显示奖品图片");
+
+QString pictureDir(const TestEnv& env) {
+    return env.dataDir() + QStringLiteral("奖品图片/");
+}
+
+void makePicture(const TestEnv& env, const QString& name) {
+    QDir().mkpath(pictureDir(env));
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(pictureDir(env) + name, "PNG"));
+}
+
+void makeFile(const TestEnv& env, const QString& name, const QByteArray& content) {
+    QDir().mkpath(pictureDir(env));
+    QFile f(pictureDir(env) + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QStringList entries(const QComboBox* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+// Chooses an entry the way the user does.
+void choose(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+// The nine cells of a prize grid row, as the prize list hands them over.
+QStringList prizeRow(TestEnv& env, const QString& id) {
+    const QString where = QStringLiteral(" from vb_Prize_HadNum where id = ") + id;
+    QStringList row{QStringLiteral("1"), id};
+    for (const char* col : {"Title", "AllNum", "PerNum", "HadNum", "PrizeTitle", "PicName", "Sort"})
+        row << env.scalar(QStringLiteral("select ") + col + where);
+    return row;
+}
+
+QString field(TestEnv& env, const QString& id, const QString& column) {
+    return env.scalar(QStringLiteral("select ") + column +
+                      QStringLiteral(" from tb_Prize where id = ") + id);
+}
+
+void fill(TfrmPrizeEdit& frm, const QString& title, const QString& all, const QString& per,
+          const QString& prizeTitle = QString()) {
+    frm.edtTitle->setText(title);
+    frm.edtAllNum->setText(all);
+    frm.edtPerNum->setText(per);
+    frm.edtPrizeTitle->setText(prizeTitle);
+}
+
+} // namespace
+
+class TestPrizeEdit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsEmptyWithThePictureList() {
+        TestEnv env;
+        makePicture(env, "a.png");
+        makeFile(env, "notes.txt", "not a picture");
+        QDir().mkpath(pictureDir(env) + "sub");
+        TfrmPrizeEdit frm;
+        QCOMPARE(frm.windowTitle(), QStringLiteral("编辑奖项"));
+        QCOMPARE(frm.edtTitle->text(), QString());
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("1"));
+        QCOMPARE(frm.edtPerNum->text(), QStringLiteral("1"));
+        QCOMPARE(frm.lblPrizeTimes->text(), QStringLiteral("暂无说明"));
+        QCOMPARE(frm.lblID->text(), QStringLiteral("0"));
+        QCOMPARE(frm.lblMsg->text(), QString(12, ' '));
+        QVERIFY(frm.btnSave->isDefault());
+        QCOMPARE(frm.btnCancel->text(), QStringLiteral("取消"));
+        QCOMPARE(frm.btnOpenPicFolder->text(), QStringLiteral("打开图片夹"));
+        QCOMPARE(frm.btnRefreshPicList->text(), QStringLiteral("刷新图片列表"));
+
+        QStringList files = entries(frm.cbbPicName);
+        QCOMPARE(files.takeLast(), kNoPicture);
+        files.sort();
+        QCOMPARE(files, QStringList({"a.png", "notes.txt"}));
+        QCOMPARE(frm.cbbPicName->currentIndex(), -1);
+        QVERIFY(!frm.cbbPicName->isEditable());
+    }
+
+    void roundExplanation_data() {
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("per");
+        QTest::addColumn<QString>("times");
+        QTest::addColumn<QString>("msg");
+        const QString wrong = QStringLiteral("设置有误");
+        QTest::newRow("7/7") << "7"
+                             << "7"
+                             << "该奖项分成 1 次抽取：每次抽取 7 名！"
+                             << "";
+        QTest::newRow("7/2")
+            << "7"
+            << "2"
+            << "该奖项分成 4 次抽取：前 3 次每次抽取 2 个名额，最后一次抽取 1 个名额！"
+            << "";
+        QTest::newRow("100/30")
+            << "100"
+            << "30"
+            << "该奖项分成 4 次抽取：前 3 次每次抽取 30 个名额，最后一次抽取 10 个名额！"
+            << "";
+        QTest::newRow("10/3")
+            << "10"
+            << "3"
+            << "该奖项分成 4 次抽取：前 3 次每次抽取 3 个名额，最后一次抽取 1 个名额！"
+            << "";
+        QTest::newRow("10/5") << "10"
+                              << "5"
+                              << "该奖项分成 2 次抽取：每次抽取 5 名！"
+                              << "";
+        QTest::newRow("1/1") << "1"
+                             << "1"
+                             << "该奖项分成 1 次抽取：每次抽取 1 名！"
+                             << "";
+        QTest::newRow("beyond the spinner")
+            << "250"
+            << "100"
+            << "该奖项分成 3 次抽取：前 2 次每次抽取 100 个名额，最后一次抽取 50 个名额！"
+            << "";
+        QTest::newRow("0/0") << "0"
+                             << "0" << wrong << "每次抽取名额不能为0！";
+        QTest::newRow("5/0") << "5"
+                             << "0" << wrong << "每次抽取名额不能为0！";
+        QTest::newRow("2/5") << "2"
+                             << "5" << wrong << "中奖名额不能小于每次抽取名额！";
+        QTest::newRow("empty all") << ""
+                                   << "1" << wrong << "请输入中奖名额！";
+        QTest::newRow("empty per") << "3"
+                                   << "" << wrong << "请输入每次抽取名额！";
+        QTest::newRow("too large") << "99999999999"
+                                   << "1" << wrong << "中奖名额无效！";
+    }
+    void roundExplanation() {
+        QFETCH(QString, all);
+        QFETCH(QString, per);
+        QFETCH(QString, times);
+        QFETCH(QString, msg);
+        TestEnv env;
+        TfrmPrizeEdit frm;
+        frm.edtPerNum->setText("0"); // an earlier error message must not linger
+        frm.edtAllNum->setText(all);
+        frm.edtPerNum->setText(per);
+        QCOMPARE(frm.lblPrizeTimes->text(), times);
+        QCOMPARE(frm.lblMsg->text(), msg);
+        // The boxes keep what was entered.
+        QCOMPARE(frm.edtAllNum->text(), all);
+        QCOMPARE(frm.edtPerNum->text(), per);
+    }
+
+    void typingIsFilteredToDigits_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("digits") << "25"
+                                << "125";
+        QTest::newRow("letter") << "a"
+                                << "1";
+        QTest::newRow("minus") << "-"
+                               << "1";
+        QTest::newRow("blank") << " "
+                               << "1";
+        QTest::newRow("mixed") << "x3-4 y"
+                               << "134";
+        QTest::newRow("point") << ".5"
+                               << "15";
+    }
+    void typingIsFilteredToDigits() {
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        TestEnv env;
+        TfrmPrizeEdit frm;
+        for (QLineEdit* edit : {frm.edtAllNum, frm.edtPerNum}) {
+            edit->setText("1");
+            edit->end(false);
+            QTest::keyClicks(edit, typed);
+            QCOMPARE(edit->text(), result);
+        }
+    }
+
+    void backspaceAndPasteInTheNumberBoxes() {
+        TestEnv env;
+        TfrmPrizeEdit frm;
+        frm.edtAllNum->setText("123");
+        frm.edtAllNum->end(false);
+        QTest::keyClick(frm.edtAllNum, Qt::Key_Backspace);
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("12"));
+        QCOMPARE(frm.lblPrizeTimes->text(),
+                 QStringLiteral("该奖项分成 12 次抽取：每次抽取 1 名！"));
+
+        QApplication::clipboard()->setText("4a");
+        frm.edtAllNum->paste();
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("12"));
+        QApplication::clipboard()->setText("4");
+        frm.edtAllNum->paste();
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("124"));
+    }
+
+    void spinnersStepWithinTheirRange_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("result");
+        for (const char* how : {"arrow button", "key"}) {
+            auto row = [&](const char* name, const char* start, const char* dir,
+                           const char* result) {
+                QTest::addRow("%s %s", how, name) << start << QString(how) + ' ' + dir << result;
+            };
+            row("up", "5", "up", "6");
+            row("down", "5", "down", "4");
+            row("up at 100", "100", "up", "100");
+            row("down at 1", "1", "down", "1");
+            row("up from typed 150", "150", "up", "100");
+            row("down from typed 0", "0", "down", "1");
+            row("up from empty", "", "up", "2");
+        }
+    }
+    void spinnersStepWithinTheirRange() {
+        QFETCH(QString, start);
+        QFETCH(QString, how);
+        QFETCH(QString, result);
+        TestEnv env;
+        TfrmPrizeEdit frm;
+        const bool up = how.endsWith("up");
+        for (auto [edit, ud] :
+             {std::pair{frm.edtAllNum, frm.ud1}, std::pair{frm.edtPerNum, frm.ud2}}) {
+            edit->setText("1"); // the spinner's own position starts here
+            edit->setText(start);
+            if (how.startsWith("key"))
+                QTest::keyClick(edit, up ? Qt::Key_Up : Qt::Key_Down);
+            else
+                (up ? ud->btnUp : ud->btnDown)->click();
+            QCOMPARE(edit->text(), result);
+        }
+        // Stepping runs the explanation like typing does.
+        if (start != result)
+            QCOMPARE(frm.lblPrizeTimes->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 ") +
+                                                    frm.edtPerNum->text() +
+                                                    QStringLiteral(" 名！"));
+    }
+
+    void saveRefusesInvalidInput_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("per");
+        QTest::addColumn<QString>("msg");
+        for (const char* mode : {"增加", "修改"}) {
+            auto row = [&](const char* name, const char* title, const char* all, const char* per,
+                           const char* msg) {
+                QTest::addRow("%s %s", mode == QStringLiteral("增加") ? "add" : "edit", name)
+                    << QString(mode) << title << all << per << msg;
+            };
+            row("empty name", "", "3", "1", "请输入奖项名称！");
+            row("blank name", "   ", "3", "1", "请输入奖项名称！");
+            row("per 0", "一等奖", "3", "0", "每次抽取名额不能为0！");
+            row("all 0", "一等奖", "0", "1", "中奖名额不能小于每次抽取名额！");
+            row("all below per", "一等奖", "2", "5", "中奖名额不能小于每次抽取名额！");
+            row("empty all", "一等奖", "", "1", "请输入中奖名额！");
+            row("empty per", "一等奖", "3", "", "请输入每次抽取名额！");
+            row("number too large", "一等奖", "3", "99999999999", "每次抽取名额无效！");
+        }
+    }
+    void saveRefusesInvalidInput() {
+        QFETCH(QString, mode);
+        QFETCH(QString, title);
+        QFETCH(QString, all);
+        QFETCH(QString, per);
+        QFETCH(QString, msg);
+        TestEnv env;
+        const QString id = env.addPrize("旧奖项", 4, 2, 1, "旧奖品");
+        TfrmPrizeEdit frm;
+        int saved = 0;
+        frm.OnPrizeSaved = [&](const QString&) { ++saved; };
+        if (mode == QStringLiteral("修改"))
+            frm.LoadPrizeRow(prizeRow(env, id));
+        frm.btnSave->setText(mode);
+        frm.show();
+        fill(frm, title, all, per, "奖品");
+
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+        QCOMPARE(frm.lblMsg->text(), msg);
+        QVERIFY(frm.isVisible());
+        QCOMPARE(saved, 0);
+        QCOMPARE(frm.edtTitle->text(), title); // nothing was reset
+        QCOMPARE(env.column("select Title || '|' || AllNum || '|' || PerNum || '|' || "
+                            "PrizeTitle || '|' || Sort from tb_Prize"),
+                 QStringList({"旧奖项|4|2|旧奖品|1"}));
+    }
+
+    void addPutsTheNewPrizeLast_data() {
+        QTest::addColumn<QList<int>>("sorts");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("picName");
+        QTest::addColumn<QString>("newSort");
+        QTest::newRow("first prize, no picture chosen") << QList<int>{} << ""
+                                                        << ""
+                                                        << "1";
+        QTest::newRow("after gaps, with a picture") << QList<int>{3, 7, 5} << "a.png"
+                                                    << "a.png"
+                                                    << "8";
+        QTest::newRow("no-picture entry") << QList<int>{1} << kNoPicture << ""
+                                          << "2";
+    }
+    void addPutsTheNewPrizeLast() {
+        QFETCH(QList<int>, sorts);
+        QFETCH(QString, picture);
+        QFETCH(QString, picName);
+        QFETCH(QString, newSort);
+        TestEnv env;
+        makePicture(env, "a.png");
+        QStringList before;
+        for (int s : sorts)
+            before << env.addPrize(QStringLiteral("奖%1").arg(s), 5, 1, s);
+        TfrmPrizeEdit frm;
+        QStringList messages;
+        frm.OnPrizeSaved = [&](const QString& m) { messages << m; };
+        // An earlier edit leaves its id behind; adding must not use it.
+        if (!before.isEmpty()) {
+            frm.LoadPrizeRow(prizeRow(env, before.first()));
+            frm.btnCancelClick();
+        }
+        frm.btnSave->setText("增加");
+        frm.show();
+        fill(frm, "It's \"特\" 奖", "10", "3", "O'Brien's 车");
+        if (!picture.isEmpty())
+            choose(frm.cbbPicName, picture);
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton);
+
+        QCOMPARE(messages, QStringList({"保存成功！"}));
+        QVERIFY(!frm.isVisible());
+        const QString id = env.scalar("select max(id) from tb_Prize");
+        QVERIFY(!before.contains(id));
+        QCOMPARE(field(env, id, "Title"), QStringLiteral("It's \"特\" 奖"));
+        QCOMPARE(field(env, id, "AllNum"), QStringLiteral("10"));
+        QCOMPARE(field(env, id, "PerNum"), QStringLiteral("3"));
+        QCOMPARE(field(env, id, "typeof(AllNum) || typeof(PerNum) || typeof(Sort)"),
+                 QStringLiteral("integerintegerinteger"));
+        QCOMPARE(field(env, id, "PrizeTitle"), QStringLiteral("O'Brien's 车"));
+        QCOMPARE(field(env, id, "PicName"), picName);
+        QCOMPARE(field(env, id, "Sort"), newSort);
+        QCOMPARE(env.scalar("select count(*) from tb_Prize"), QString::number(sorts.size() + 1));
+        for (int i = 0; i < before.size(); ++i)
+            QCOMPARE(field(env, before[i], "Title"), QStringLiteral("奖%1").arg(sorts[i]));
+    }
+
+    void editKeepsIdAndSort() {
+        TestEnv env;
+        makePicture(env, "b.png");
+        const QString a = env.addPrize("一等奖", 1, 1, 1, "电视", "");
+        const QString b = env.addPrize("二等奖", 7, 2, 2, "手机", "b.png");
+        env.addNames({"甲", "乙"});
+        env.exec("update tb_Name set PrizeID = " + b);
+        TfrmPrizeEdit frm;
+        QStringList messages;
+        frm.OnPrizeSaved = [&](const QString& m) { messages << m; };
+
+        frm.LoadPrizeRow(prizeRow(env, b));
+        QCOMPARE(frm.lblID->text(), b);
+        QCOMPARE(frm.edtTitle->text(), QStringLiteral("二等奖"));
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("7"));
+        QCOMPARE(frm.edtPerNum->text(), QStringLiteral("2"));
+        QCOMPARE(frm.edtPrizeTitle->text(), QStringLiteral("手机"));
+        QCOMPARE(frm.cbbPicName->currentText(), QStringLiteral("b.png"));
+        QVERIFY(!frm.imgPrize->pixmap().isNull());
+        QCOMPARE(frm.lblPrizeTimes->text(),
+                 QStringLiteral(
+                     "该奖项分成 4 次抽取：前 3 次每次抽取 2 个名额，最后一次抽取 1 个名额！"));
+        QCOMPARE(frm.lblMsg->text(), QString());
+
+        frm.btnSave->setText("修改");
+        frm.show();
+        frm.edtTitle->setText("特等奖'");
+        frm.edtPerNum->setText("7");
+        choose(frm.cbbPicName, kNoPicture);
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+        QTest::keyClick(frm.edtTitle, Qt::Key_Return); // Enter presses the save button
+
+        QCOMPARE(messages, QStringList({"保存成功！"}));
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(env.column("select id from tb_Prize order by id"), QStringList({a, b}));
+        QCOMPARE(field(env, b, "Title"), QStringLiteral("特等奖'"));
+        QCOMPARE(field(env, b, "AllNum"), QStringLiteral("7"));
+        QCOMPARE(field(env, b, "PerNum"), QStringLiteral("7"));
+        QCOMPARE(field(env, b, "PrizeTitle"), QStringLiteral("手机"));
+        QCOMPARE(field(env, b, "PicName"), QString());
+        QCOMPARE(field(env, b, "Sort"), QStringLiteral("2"));
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + b),
+                 QStringLiteral("2"));
+        QCOMPARE(field(env, a, "Title || AllNum || PrizeTitle || Sort"),
+                 QStringLiteral("一等奖1电视1"));
+    }
+
+    void closingResetsTheFields_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("cancel button") << "cancel";
+        QTest::newRow("title bar") << "close";
+    }
+    void closingResetsTheFields() {
+        QFETCH(QString, how);
+        TestEnv env;
+        makePicture(env, "a.png");
+        const QString id = env.addPrize("一等奖", 9, 4, 1, "电视", "a.png");
+        TfrmPrizeEdit frm;
+        frm.LoadPrizeRow(prizeRow(env, id));
+        frm.btnSave->setText("修改");
+        frm.show();
+        QVERIFY(!frm.imgPrize->pixmap().isNull());
+        if (how == "esc")
+            QTest::keyClick(frm.edtPrizeTitle, Qt::Key_Escape);
+        else if (how == "cancel")
+            QTest::mouseClick(frm.btnCancel, Qt::LeftButton);
+        else
+            frm.close();
+
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(frm.edtTitle->text(), QString());
+        QCOMPARE(frm.edtAllNum->text(), QStringLiteral("1"));
+        QCOMPARE(frm.edtPerNum->text(), QStringLiteral("1"));
+        QCOMPARE(frm.edtPrizeTitle->text(), QString());
+        QCOMPARE(frm.cbbPicName->currentIndex(), -1);
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+        QCOMPARE(frm.lblPrizeTimes->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
+        QCOMPARE(frm.lblID->text(), id); // kept; only "修改" reads it
+        QCOMPARE(field(env, id, "Title || AllNum || PerNum"), QStringLiteral("一等奖94"));
+    }
+
+    void previewFollowsTheUsersChoice() {
+        TestEnv env;
+        makePicture(env, "a.png");
+        makeFile(env, "broken.png", "no picture in here");
+        makeFile(env, "notes.txt", "text");
+        TfrmPrizeEdit frm;
+        frm.show();
+        choose(frm.cbbPicName, "a.png");
+        QVERIFY(!frm.imgPrize->pixmap().isNull());
+        choose(frm.cbbPicName, "broken.png");
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+        choose(frm.cbbPicName, "a.png");
+        choose(frm.cbbPicName, kNoPicture);
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+        choose(frm.cbbPicName, "a.png");
+        QFile::remove(pictureDir(env) + "a.png");
+        choose(frm.cbbPicName, "notes.txt");
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+        choose(frm.cbbPicName, "a.png"); // removed meanwhile
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+    }
+
+    void editingAPrizeWhosePictureIsGone() {
+        TestEnv env;
+        makePicture(env, "a.png");
+        makePicture(env, "gone.png");
+        const QString id = env.addPrize("一等奖", 1, 1, 1, "", "gone.png");
+        TfrmPrizeEdit frm; // lists gone.png
+        QFile::remove(pictureDir(env) + "gone.png");
+        frm.LoadPrizeRow(prizeRow(env, id));
+        QCOMPARE(frm.cbbPicName->currentText(), QStringLiteral("gone.png"));
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+
+        frm.btnCancelClick();
+        frm.btnRefreshPicListClick();
+        frm.LoadPrizeRow(prizeRow(env, id));
+        QCOMPARE(frm.cbbPicName->currentIndex(), -1);
+        QVERIFY(frm.imgPrize->pixmap().isNull());
+    }
+
+    void refreshListsNewFiles() {
+        TestEnv env;
+        makePicture(env, "a.png");
+        TfrmPrizeEdit frm;
+        choose(frm.cbbPicName, "a.png");
+        makePicture(env, "c.png");
+        QTest::mouseClick(frm.btnRefreshPicList, Qt::LeftButton);
+        QStringList list = entries(frm.cbbPicName);
+        QCOMPARE(list.takeLast(), kNoPicture);
+        list.sort();
+        QCOMPARE(list, QStringList({"a.png", "c.png"}));
+        QCOMPARE(frm.cbbPicName->currentIndex(), -1);
+        QVERIFY(!frm.imgPrize->pixmap().isNull()); // the preview stays as it was
+    }
+
+    void openFolderHandsThePictureFolderToTheDesktop() {
+        TestEnv env;
+        QStringList opened;
+        SetShellOpenHook([&](const QString& path) { opened << path; });
+        TfrmPrizeEdit frm;
+        QTest::mouseClick(frm.btnOpenPicFolder, Qt::LeftButton);
+        SetShellOpenHook(nullptr);
+        QCOMPARE(opened, QStringList({env.dir() + "/Data/奖品图片/"}));
+    }
+};
+
+QTEST_MAIN(TestPrizeEdit)
+#include "test_prizeedit.moc"
