@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include "app/AppForms.h"
 #include "app/CuePlayer.h"
 #include "app/ufrmMain.h"
 #include "data/SqliteHelper.h"
+#include "forms/names/ufrmName.h"
 #include "util/AutoLabel.h"
 #include "util/Dialogs.h"
 #include "util/RandomSource.h"
@@ -426,6 +428,33 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::Script::Texts(Kind::Question).last(), kAllDrawn);
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"),
                  QStringLiteral("1"));
+    }
+
+    void menuExportsTheWinnersThroughTheParticipantWindow() {
+        TestEnv env;
+        const QString id = env.addPrize("一等奖", 2, 2, 1);
+        env.addNames({"张三", "李四"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = '李四'");
+        TFrmMain frm;
+        TfrmName names(&frm);
+        Windows() = AppWindows{};
+        Windows().name = &names;
+        Windows().exportWinners = [&names] { names.ExportWinners(); };
+        const QString path = env.dir() + "winners.txt";
+        Dialogs::Script::AnswerSaveFile(path);
+        frm.NExportLucky->trigger();
+        QVERIFY(!names.isVisible()); // the window need not be shown
+        const auto saves = Dialogs::Script::Log();
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves[0].kind, Kind::SaveFile);
+        QVERIFY(saves[0].text.startsWith("中奖名单"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\t李四\t一等奖\t\r\n"));
+        frm.NName->trigger();
+        QVERIFY(names.isVisible());
+        Windows() = AppWindows{};
     }
 
     void restartClearsEveryWinner() {

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSet>
 #include <QTime>
@@ -89,6 +90,17 @@ QFont makeFont(const QString& family, int points, bool bold = false) {
     f.setBold(bold);
     return f;
 }
+
+// The pop-up menu shows its icons at their full 28 x 28 pixels.
+class MenuIconStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return 28;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 QFont pixelFont(const QString& family, int pixels) {
     QFont f(family);
@@ -196,7 +208,9 @@ void TFrmMain::BuildMenu() {
     QFont menuFont = pmMain->font();
     menuFont.setPointSize(11);
     pmMain->setFont(menuFont);
-    pmMain->setStyleSheet(QStringLiteral("QMenu { icon-size: 28px; }"));
+    auto* menuStyle = new MenuIconStyle;
+    menuStyle->setParent(pmMain);
+    pmMain->setStyle(menuStyle);
     auto add = [this](const QString& name, const QString& caption, const QString& icon) {
         QAction* a = pmMain->addAction(QIcon(QStringLiteral(":/icons/") + icon + ".png"), caption);
         a->setObjectName(name);
