@@ -34,15 +34,7 @@ struct Grid {
         view.show();
     }
 
-    void load(const QList<QStringList>& rows) {
-        adapter->Clear();
-        adapter->BeginUpdate();
-        adapter->AddRows(int(rows.size()));
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c)
-                adapter->SetCell(c, r, rows[r][c]);
-        adapter->EndUpdate();
-    }
+    void load(const QList<QStringList>& rows) { FillGrid(adapter.get(), rows); }
 
     QStringList column(int c) const {
         QStringList out;

@@ -6,6 +6,7 @@
 #include "util/AppPaths.h"
 #include "util/Dialogs.h"
 #include "util/TextUtil.h"
+#include "util/uVirtualTreeHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,4 +78,14 @@ QString TestEnv::readConfig() const {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+void FillGrid(TVirtualTreeAdapter* adapter, const QList<QStringList>& rows) {
+    adapter->Clear();
+    adapter->BeginUpdate();
+    adapter->AddRows(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            adapter->SetCell(c, r, rows[r][c]);
+    adapter->EndUpdate();
 }

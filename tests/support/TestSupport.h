@@ -4,6 +4,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class TVirtualTreeAdapter;
+
+// Replaces the grid's rows with `rows` (cells from column 0 on), as a loader does.
+void FillGrid(TVirtualTreeAdapter* adapter, const QList<QStringList>& rows);
+
 // A throw-away program folder for one test: Data/ with a fresh encrypted
 // database holding the schema, no configuration file, the dialog script
 // installed (no real dialog opens) and the silent sound back end.
