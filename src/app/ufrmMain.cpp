@@ -314,6 +314,7 @@ void TFrmMain::ToggleFullScreen() {
     if (!FFullScreen) {
         FFullScreen = true;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setWindowState(Qt::WindowNoState); // not maximised: the whole screen, panels included
         setGeometry(screenRect);
         show();
         NFullWindow->setText(QStringLiteral("退出全屏显示(&ESC)"));
