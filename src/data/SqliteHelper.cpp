@@ -227,9 +227,8 @@ QString QueryResult::FieldAsString(const QString& name) const {
     if (m_rows.empty())
         fail(QStringLiteral("Field ") + name + QStringLiteral(" Not found. Empty dataset"));
     int index = -1;
-    const QString wanted = AsciiLower(name);
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (AsciiLower(m_columns[i]) == wanted) {
+        if (EqualsIgnoringAsciiCase(m_columns[i], name)) {
             index = i;
             break;
         }

@@ -10,6 +10,22 @@ QString AsciiLower(const QString& text) {
     return out;
 }
 
+bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        ushort x = a[i].unicode();
+        ushort y = b[i].unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 QString QuoteSql(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1Char('\''), QLatin1String("''"));

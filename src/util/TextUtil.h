@@ -6,6 +6,8 @@
 // Folds only the 26 ASCII capitals A-Z to a-z; every other character stays,
 // matching the database engine's Lower().
 QString AsciiLower(const QString& text);
+// True when the texts differ at most in the case of ASCII letters.
+bool EqualsIgnoringAsciiCase(QStringView a, QStringView b);
 // A text as an SQL literal: enclosed in single quotes, inner quotes doubled.
 QString QuoteSql(const QString& text);
 // Statement text from its lines: every line, the last one included, ends in CR LF.
