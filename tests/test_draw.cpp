@@ -174,6 +174,28 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select count(*) from tb_Name"), QStringLiteral("1"));
     }
 
+    void aPrizeSortRefusedAfterAStopNeverOverdrawsThePrize() {
+        TestEnv env;
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        env.addNames(names(6));
+        TFrmMain frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 3);
+        env.writeConfig("[Main]\nPrizeSort=bogus\n");
+        space(frm); // the round is recorded, then the next selection is refused
+        QCOMPARE(winnersOf(env, id).size(), 3);
+        QCOMPARE(frm.State(), DrawState::Idle);
+        space(frm); // refused again: no new round of the complete prize
+        QCOMPARE(frm.State(), DrawState::Idle);
+        QCOMPARE(Dialogs::Script::Texts(Kind::Error).size(), 2);
+        env.writeConfig("[Main]\nPrizeSort=asc\n");
+        space(frm);
+        QCOMPARE(frm.State(), DrawState::AllDrawn);
+        QCOMPARE(winnersOf(env, id).size(), 3);
+    }
+
     void prizeQueryTextIsExact() {
         TestEnv env;
         env.writeConfig("[Main]\nPrizeSort=DESC\n");
@@ -419,8 +441,9 @@ private Q_SLOTS:
         QCOMPARE(frm.lblLucky->pos(), QPoint((frm.width() - frm.lblLucky->width()) / 2,
                                              (frm.height() - frm.lblLucky->height()) / 2));
         QVERIFY(frm.lblMainTitle->isVisible() && frm.lblCurrentPrize->isVisible());
-        // A click on the text no longer pauses anything.
-        QTest::mouseRelease(frm.lblLucky, Qt::LeftButton);
+        // Outside the results view, leaving the text starts no scrolling.
+        QCoreApplication::sendEvent(frm.lblLucky, &leave);
+        QVERIFY(!frm.tmrLucky->isActive());
 
         // The next Space is a stop: stop cue, nobody recorded, the question again.
         space(frm);
@@ -495,7 +518,7 @@ private Q_SLOTS:
         pic.fill(Qt::red);
         QVERIFY(pic.save(env.dataDir() + "奖品图片/p.png"));
         env.addPrize("一等奖", 1, 1, 1, "电脑", "p.png");
-        env.addPrize("二等奖", 1, 1, 2, "  ", "missing.png");
+        env.addPrize("二等奖", 1, 1, 2, " \t ", "missing.png");
         env.addNames({"a", "b"});
         TFrmMain frm;
         frm.show();

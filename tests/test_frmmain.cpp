@@ -191,7 +191,8 @@ private Q_SLOTS:
         TestEnv env;
         TFrmMain frm;
         QCOMPARE(frm.lblTime->rawText(), QStringLiteral("00:00:00"));
-        QTRY_VERIFY_WITH_TIMEOUT(frm.lblTime->rawText() != QStringLiteral("00:00:00"), 3000);
+        frm.lblTime->setRawText(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!frm.lblTime->rawText().isEmpty(), 3000);
         QVERIFY(
             QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(frm.lblTime->rawText()).hasMatch());
     }

@@ -52,6 +52,10 @@ private Q_SLOTS:
         QTest::newRow("decimal point") << "1.5" << 99;
         QTest::newRow("too large") << "99999999999" << 99;
         QTest::newRow("bare dollar") << "$" << 99;
+        QTest::newRow("two prefixes") << "$0x10" << 99;
+        QTest::newRow("signed hex") << "$+10" << 99;
+        QTest::newRow("blank inside hex") << "0x 1F" << 99;
+        QTest::newRow("doubled 0x") << "0x0x10" << 99;
     }
     void integerValues() {
         QFETCH(QString, value);
@@ -78,6 +82,13 @@ private Q_SLOTS:
         TestEnv env;
         env.writeConfig("[Main]\n" + line + "\n");
         QCOMPARE(IniReadBool(kMainSection, "NotAllowRepeat", defaultValue, kConfigFile), expected);
+    }
+
+    void onlyBlanksAroundAValueAreDropped() {
+        TestEnv env;
+        env.writeConfig("[Main]\nMainTitle= \t\u3000年会\u3000 \n");
+        QCOMPARE(IniReadString(kMainSection, "MainTitle", "", kConfigFile),
+                 QStringLiteral("\u3000年会\u3000"));
     }
 
     void emptyValueIsEmptyTextNotTheDefault() {

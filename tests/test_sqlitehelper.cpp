@@ -6,6 +6,7 @@
 #include "util/Dialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -321,6 +322,30 @@ private Q_SLOTS:
         // Write-ahead log with full sync: a committed statement is on disk.
         QCOMPARE(env.scalar("pragma journal_mode"), QStringLiteral("wal"));
         QCOMPARE(env.scalar("pragma synchronous"), QStringLiteral("2"));
+    }
+
+    void aFileLeftWithoutAnyTableGetsTheSchemaAtTheNextStart() {
+        TestEnv env;
+        const QString path = env.dataDir() + "Data.dll";
+        CloseDatabaseConnections();
+        QFile::remove(path);
+        QVERIFY(!ExecSql("delete from tb_Name", kDatabaseFile)); // fails: no tables
+        CloseDatabaseConnections();
+        QVERIFY(QFileInfo(path).size() > 0);
+        EnsureDatabase();
+        QCOMPARE(env.scalar("select count(*) from sqlite_master where name in "
+                            "('tb_Prize', 'tb_Name', 'vb_Prize_HadNum')"),
+                 QStringLiteral("3"));
+    }
+
+    void aFileThatCannotBeReadIsNeverOverwritten() {
+        TestEnv env;
+        env.addNames({"keep"});
+        CloseDatabaseConnections();
+        SetDatabaseKey("another key");
+        EnsureDatabase();
+        SetDatabaseKey(QByteArray());
+        QCOMPARE(env.column("select Title from tb_Name"), QStringList({"keep"}));
     }
 
     void replacedFileIsReopened() {

@@ -359,11 +359,11 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
         imgBgDblClick();
         return true;
     }
-    if (watched == lblLucky && FState == DrawState::ResultsShown) {
+    if (watched == lblLucky) {
         if (event->type() == QEvent::MouseButtonRelease)
-            tmrLucky->stop(); // pause the scrolling text
+            lblLuckyMouseUp();
         else if (event->type() == QEvent::Leave)
-            tmrLucky->start();
+            lblLuckyMouseLeave();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -371,6 +371,17 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TFrmMain::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     QApplication::quit(); // closing the draw screen ends the program
+}
+
+// A click on the scrolling results pauses them; leaving the text resumes.
+void TFrmMain::lblLuckyMouseUp() {
+    if (FState == DrawState::ResultsShown)
+        tmrLucky->stop();
+}
+
+void TFrmMain::lblLuckyMouseLeave() {
+    if (FState == DrawState::ResultsShown)
+        tmrLucky->start();
 }
 
 void TFrmMain::imgBgDblClick() { ToggleFullScreen(); }
@@ -428,8 +439,14 @@ bool TFrmMain::CheckPrizeSort(const QString& value) {
 
 void TFrmMain::SelectCurrentPrize() {
     FPrizeSort = ini(QStringLiteral("PrizeSort"), QStringLiteral("asc"));
-    if (!CheckPrizeSort(FPrizeSort))
+    if (!CheckPrizeSort(FPrizeSort)) {
+        // The figures of a prize selected earlier may be out of date (a round
+        // was just recorded): the next Space must select afresh, never start
+        // another round of a prize that may be complete.
+        if (FState == DrawState::Ready)
+            FState = DrawState::Idle;
         return;
+    }
     FSqlLines.clear();
     FSqlLines << QStringLiteral(" select * ") << QStringLiteral(" from vb_Prize_HadNum ")
               << QStringLiteral(" where AllNum > HadNum ")
@@ -595,7 +612,7 @@ void TFrmMain::ShowPrizeInfo() {
     lblPrizeTitle->show();
     imgPrizePic->show();
     QString caption = QStringLiteral("奖项：") + FCurTitle;
-    if (!FCurPrizeTitle.trimmed().isEmpty())
+    if (!TrimBlanks(FCurPrizeTitle).isEmpty())
         caption += QStringLiteral("\r") + QStringLiteral("奖品：") + FCurPrizeTitle;
     lblPrizeTitle->setRawText(caption);
     const QString path = FAppDir + QStringLiteral("/Data/奖品图片/") + FCurPicName;
@@ -634,7 +651,7 @@ void TFrmMain::ShowAllResults() {
                     first = false;
                     results += QStringLiteral("\r") + title + QStringLiteral("（") + allNum +
                                QStringLiteral("名）") + QStringLiteral("\r");
-                    if (!prizeTitle.trimmed().isEmpty())
+                    if (!TrimBlanks(prizeTitle).isEmpty())
                         results += QStringLiteral("（奖品：") + prizeTitle + QStringLiteral("）") +
                                    QStringLiteral("\r");
                 }

@@ -124,6 +124,8 @@ private:
     void tmrTimeTimer();
     void tmrClearMemoryTimer();
     void imgBgDblClick();
+    void lblLuckyMouseUp();
+    void lblLuckyMouseLeave();
     bool CheckPrizeSort(const QString& value);
 
     DrawState FState = DrawState::Idle;

@@ -94,7 +94,7 @@ const QStringList& Names() {
 }
 
 bool FromText(const QString& text, qint32* value) {
-    const QString t = text.trimmed();
+    const QString t = TrimBlanks(text);
     const QString lowered = AsciiLower(t);
     for (const Entry& e : kTable) {
         if (AsciiLower(QString::fromLatin1(e.name)) == lowered) {

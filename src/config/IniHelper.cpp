@@ -2,10 +2,12 @@
 
 #include "util/AppPaths.h"
 #include "util/TextCodec.h"
+#include "util/TextUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -96,11 +98,11 @@ bool splitKey(const QString& line, QString* key, QString* value) {
     int eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0)
         return false;
-    *key = line.left(eq).trimmed();
+    *key = TrimBlanks(line.left(eq));
     if (key->isEmpty())
         return false;
     if (value)
-        *value = line.mid(eq + 1).trimmed();
+        *value = TrimBlanks(line.mid(eq + 1));
     return true;
 }
 
@@ -176,7 +178,7 @@ QString newLineStyle(const IniFile& ini) {
 } // namespace
 
 bool ParseIniInteger(const QString& text, int* value) {
-    QString t = text.trimmed();
+    QString t = TrimBlanks(text);
     if (t.isEmpty())
         return false;
     QString hex;
@@ -190,6 +192,9 @@ bool ParseIniInteger(const QString& text, int* value) {
     if (!hex.isNull()) {
         if (hex.isEmpty() || hex.size() > 8)
             return false;
+        for (QChar c : hex)
+            if (!isxdigit(c.toLatin1()) || c.unicode() > 127)
+                return false;
         bool ok = false;
         uint v = hex.toUInt(&ok, 16);
         if (!ok)

@@ -432,9 +432,23 @@ void EnsureDatabase() {
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Cannot create the data folder \"") + info.absolutePath() +
                        QLatin1Char('"'));
-    if (info.exists() && info.size() > 0)
-        return;
     bool owned = false;
+    if (info.exists() && info.size() > 0) {
+        // A file holding no table or view at all is a new database too (a
+        // statement run while the file was missing leaves such a file).
+        sqlite3* probe = openDatabase(path, &owned);
+        sqlite3_stmt* st = nullptr;
+        bool empty = false;
+        if (sqlite3_prepare_v2(probe, "select count(*) from sqlite_master", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            empty = sqlite3_column_int(st, 0) == 0;
+        sqlite3_finalize(st);
+        if (owned)
+            sqlite3_close_v2(probe);
+        if (!empty)
+            return;
+    }
     sqlite3* db = openDatabase(path, &owned);
     static const char kSchema[] =
         "BEGIN;"

@@ -26,6 +26,16 @@ bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString QuoteSql(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1Char('\''), QLatin1String("''"));

@@ -8,6 +8,9 @@
 QString AsciiLower(const QString& text);
 // True when the texts differ at most in the case of ASCII letters.
 bool EqualsIgnoringAsciiCase(QStringView a, QStringView b);
+// Removes blanks and control characters (code 32 and below) at both ends;
+// other spaces, such as the full-width one, are part of the text.
+QString TrimBlanks(const QString& text);
 // A text as an SQL literal: enclosed in single quotes, inner quotes doubled.
 QString QuoteSql(const QString& text);
 // Statement text from its lines: every line, the last one included, ends in CR LF.
