@@ -156,6 +156,10 @@ private Q_SLOTS:
                                    << "" << wrong << "请输入每次抽取名额！";
         QTest::newRow("too large") << "99999999999"
                                    << "1" << wrong << "中奖名额无效！";
+        QTest::newRow("empty/0") << ""
+                                 << "0" << wrong << "每次抽取名额不能为0！";
+        QTest::newRow("empty/empty") << ""
+                                     << "" << wrong << "请输入中奖名额！";
     }
     void roundExplanation() {
         QFETCH(QString, all);
@@ -448,6 +452,53 @@ private Q_SLOTS:
         QCOMPARE(frm.lblPrizeTimes->text(), QStringLiteral("该奖项分成 1 次抽取：每次抽取 1 名！"));
         QCOMPARE(frm.lblID->text(), id); // kept; only "修改" reads it
         QCOMPARE(field(env, id, "Title || AllNum || PerNum"), QStringLiteral("一等奖94"));
+    }
+
+    // A save refusal is about the attempt just made: a later showing starts without it.
+    void aRefusedSaveLeavesNoMessageBehind_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("cancel button") << "cancel";
+        QTest::newRow("title bar") << "close";
+    }
+    void aRefusedSaveLeavesNoMessageBehind() {
+        QFETCH(QString, how);
+        TestEnv env;
+        TfrmPrizeEdit frm;
+        frm.btnSave->setText("增加");
+        frm.show();
+        QTest::mouseClick(frm.btnSave, Qt::LeftButton); // boxes still "1", no name
+        QCOMPARE(frm.lblMsg->text(), QStringLiteral("请输入奖项名称！"));
+        if (how == "esc")
+            QTest::keyClick(frm.edtTitle, Qt::Key_Escape);
+        else if (how == "cancel")
+            QTest::mouseClick(frm.btnCancel, Qt::LeftButton);
+        else
+            frm.close();
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(frm.lblMsg->text().trimmed(), QString());
+        QCOMPARE(env.scalar("select count(*) from tb_Prize"), QStringLiteral("0"));
+    }
+
+    // Only a box whose text really changes explains the numbers again.
+    void loadingNumbersTheBoxesAlreadyHold_data() {
+        QTest::addColumn<int>("all");
+        QTest::addColumn<int>("per");
+        QTest::addColumn<QString>("times");
+        QTest::newRow("both unchanged") << 1 << 1 << "暂无说明";
+        QTest::newRow("only the first changes") << 5 << 1 << "该奖项分成 5 次抽取：每次抽取 1 名！";
+    }
+    void loadingNumbersTheBoxesAlreadyHold() {
+        QFETCH(int, all);
+        QFETCH(int, per);
+        QFETCH(QString, times);
+        TestEnv env;
+        const QString id = env.addPrize("一等奖", all, per, 1);
+        TfrmPrizeEdit frm;
+        frm.LoadPrizeRow(prizeRow(env, id));
+        QCOMPARE(frm.lblPrizeTimes->text(), times);
+        QCOMPARE(frm.lblMsg->text(),
+                 times == QStringLiteral("暂无说明") ? QString(12, ' ') : QString());
     }
 
     void previewFollowsTheUsersChoice() {

@@ -286,17 +286,20 @@ bool TfrmPrizeEdit::UpdateRoundExplanation(int* allNum, int* perNum) {
     const QString wrong = QStringLiteral("设置有误");
     int a = 0;
     int p = 0;
-    QString error;
-    if (!ReadNumber(edtAllNum, QStringLiteral("请输入中奖名额！"), QStringLiteral("中奖名额无效！"),
-                    &a, &error) ||
-        !ReadNumber(edtPerNum, QStringLiteral("请输入每次抽取名额！"),
-                    QStringLiteral("每次抽取名额无效！"), &p, &error)) {
-        lblMsg->setText(error);
+    QString perError;
+    const bool perOk = ReadNumber(edtPerNum, QStringLiteral("请输入每次抽取名额！"),
+                                  QStringLiteral("每次抽取名额无效！"), &p, &perError);
+    // A per-round count of 0 is reported whatever the other box holds.
+    if (perOk && p == 0) {
+        lblMsg->setText(QStringLiteral("每次抽取名额不能为0！"));
         lblPrizeTimes->setText(wrong);
         return false;
     }
-    if (p == 0) {
-        lblMsg->setText(QStringLiteral("每次抽取名额不能为0！"));
+    QString allError;
+    const bool allOk = ReadNumber(edtAllNum, QStringLiteral("请输入中奖名额！"),
+                                  QStringLiteral("中奖名额无效！"), &a, &allError);
+    if (!allOk || !perOk) {
+        lblMsg->setText(allOk ? perError : allError);
         lblPrizeTimes->setText(wrong);
         return false;
     }
@@ -378,6 +381,8 @@ void TfrmPrizeEdit::LoadPrizeRow(const QStringList& prizeRow) {
 }
 
 void TfrmPrizeEdit::ResetPrizeFields() {
+    // A refused save's message belongs to that attempt, not to the next showing.
+    lblMsg->clear();
     edtTitle->clear();
     edtAllNum->setText(QStringLiteral("1"));
     edtPerNum->setText(QStringLiteral("1"));
