@@ -5,6 +5,7 @@
 #include "util/Dialogs.h"
 #include "util/uVirtualTreeHelper.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -277,6 +278,18 @@ private Q_SLOTS:
         Fixture f;
         TfrmName frm;
         frm.show();
+        frm.btnDelete->click();
+        QCOMPARE(Script::Log().size(), 0);
+        QCOMPARE(titles(f.env).size(), 4);
+    }
+
+    void deleteRightAfterOpeningTheWindowDoesNothing() {
+        Fixture f;
+        TfrmName frm;
+        frm.show();
+        QApplication::setActiveWindow(&frm); // the grid, first in the tab order, gets the focus
+        QVERIFY(frm.vst->hasFocus());
+        Script::AnswerYes(true);
         frm.btnDelete->click();
         QCOMPARE(Script::Log().size(), 0);
         QCOMPARE(titles(f.env).size(), 4);

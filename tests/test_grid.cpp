@@ -3,6 +3,7 @@
 #include "util/Dialogs.h"
 #include "util/uVirtualTreeHelper.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -426,6 +427,34 @@ private Q_SLOTS:
         QCOMPARE(g.adapter->FocusedColumn(), -1);
     }
 
+    // The view would quietly make the first row current when it gets the keyboard
+    // focus; with no focus rectangle that row looks unpicked, yet windows act on it.
+    void gettingTheKeyboardFocusPicksNoRow_data() {
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("first load") << false;
+        QTest::newRow("after a reload") << true;
+    }
+    void gettingTheKeyboardFocusPicksNoRow() {
+        QFETCH(bool, reloaded);
+        TestEnv env;
+        Grid g(2);
+        QLineEdit other;
+        other.show();
+        g.load({{"a", "b"}, {"c", "d"}});
+        if (reloaded) {
+            g.adapter->SelectRow(1, true);
+            g.load({{"e", "f"}, {"g", "h"}});
+        }
+        QApplication::setActiveWindow(&g.view);
+        g.view.setFocus(Qt::TabFocusReason);
+        QVERIFY(g.view.hasFocus());
+        QCOMPARE(g.adapter->FocusedRow(), -1);
+        // The keyboard still picks a row.
+        QTest::keyClick(&g.view, Qt::Key_Down);
+        QCOMPARE(g.adapter->FocusedRow(), 0);
+        QVERIFY(g.view.selectionModel()->isRowSelected(0, QModelIndex()));
+    }
+
     void clickedAndDoubleClickedSignals() {
         TestEnv env;
         Grid g(2);
@@ -521,6 +550,42 @@ private Q_SLOTS:
         QTest::keyClick(&g.view, Qt::Key_F2);
         QVERIFY(!g.adapter->IsEditing());
         QCOMPARE(asked, QList<int>({1, 2, 0}));
+    }
+
+    // Tab in an editor moves on to the next cell and opens its editor: the owner decides there too.
+    void movingOnFromAnEditorAsksTheOwner_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("allowed");
+        QTest::addColumn<int>("column"); // the cell reached
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("Tab to a refused cell") << int(Qt::Key_Tab) << QList<int>{1} << 2 << false;
+        QTest::newRow("Backtab to a refused cell")
+            << int(Qt::Key_Backtab) << QList<int>{1} << 0 << false;
+        QTest::newRow("Tab to an allowed cell")
+            << int(Qt::Key_Tab) << QList<int>{1, 2} << 2 << true;
+    }
+    void movingOnFromAnEditorAsksTheOwner() {
+        QFETCH(int, key);
+        QFETCH(QList<int>, allowed);
+        QFETCH(int, column);
+        QFETCH(bool, editing);
+        TestEnv env;
+        Grid g(3);
+        g.load({{"1", "x", "a"}, {"2", "y", "b"}});
+        QList<int> asked;
+        g.adapter->OnEditing = [&](int, int c) {
+            asked << c;
+            return allowed.contains(c);
+        };
+        QApplication::setActiveWindow(&g.view);
+        g.adapter->EditCell(0, 1);
+        QVERIFY(g.editor());
+        g.editor()->setFocus();
+        QTest::keyClick(g.editor(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        QCOMPARE(g.adapter->FocusedColumn(), column);
+        QCOMPARE(g.adapter->IsEditing(), editing);
+        QCOMPARE(asked, QList<int>({1, column}));
     }
 
     void anOwnerMayReloadTheGridFromItsHandler() {

@@ -216,6 +216,11 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
+        // The view opens editors by itself too (Tab moves on to the next cell): the owner
+        // decides there as well. EditCell has asked already.
+        if (!m_owner->m_editAsked && m_owner->OnEditing &&
+            !m_owner->OnEditing(index.row(), index.column()))
+            return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_owner->m_editing = editor != nullptr;
         m_owner->m_editTimer->stop();
@@ -321,6 +326,14 @@ void TVirtualTreeAdapter::ApplyGridOptions() {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setItemDelegate(m_delegate);
     m_grid->setMouseTracking(true);
+    KeepNoFocusedRow();
+}
+
+void TVirtualTreeAdapter::KeepNoFocusedRow() {
+    // Without this the view makes the first row current when it next gets the
+    // keyboard focus: unseen (no focus rectangle), yet windows act on the focused row.
+    if (!m_grid->currentIndex().isValid())
+        m_grid->setCurrentIndex(QModelIndex());
 }
 
 void TVirtualTreeAdapter::AttachEvents() {
@@ -406,6 +419,8 @@ bool TVirtualTreeAdapter::ColumnVisible(int column) const {
 void TVirtualTreeAdapter::Clear() {
     ++m_generation;
     m_model->ClearRows(m_updateDepth > 0);
+    if (m_updateDepth == 0)
+        KeepNoFocusedRow();
 }
 
 void TVirtualTreeAdapter::BeginUpdate() {
@@ -419,6 +434,7 @@ void TVirtualTreeAdapter::EndUpdate() {
     if (--m_updateDepth > 0)
         return;
     m_model->EndReset(); // the view reads everything once
+    KeepNoFocusedRow();
     for (int c = 0; c < ColumnCount(); ++c) {
         if (!m_model->columns[size_t(c)].applied)
             ApplyColumnLayout(c);
@@ -562,7 +578,9 @@ void TVirtualTreeAdapter::EditCell(int row, int column) {
     if (m_grid->currentIndex() != index)
         m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     m_editTimer->stop();
+    m_editAsked = true;
     m_grid->edit(index);
+    m_editAsked = false;
 }
 
 bool TVirtualTreeAdapter::IsEditing() const {

@@ -83,6 +83,7 @@ private:
     void AttachEvents();
     void ApplyColumnLayout(int column);
     void SyncSortIndicator();
+    void KeepNoFocusedRow();
     void QueueNewText(int row, int column, const QString& text);
 
     QTableView* m_grid;
@@ -95,6 +96,7 @@ private:
     int m_updateDepth = 0;
     bool m_pressOnFocused = false;
     bool m_editing = false;
+    bool m_editAsked = false; // EditCell is opening an editor the owner has allowed
     quint64 m_generation = 0; // counts row reloads; a late edit of a replaced row is dropped
     friend class GridModel;
     friend class GridDelegate;
