@@ -1,4 +1,5 @@
 #include "util/AutoLabel.h"
+#include "util/WidgetHelpers.h"
 
 AutoLabel::AutoLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -18,7 +19,5 @@ void AutoLabel::setRawText(const QString& text) {
 }
 
 void AutoLabel::setTextColor(const QColor& color) {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
+    SetTextColor(this, color);
 }

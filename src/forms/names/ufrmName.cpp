@@ -8,6 +8,7 @@
 #include "util/Dialogs.h"
 #include "util/MessageBoxes.h"
 #include "util/TextUtil.h"
+#include "util/WidgetHelpers.h"
 #include "util/uVirtualTreeHelper.h"
 
 #include <QDateTime>
@@ -51,9 +52,8 @@ void TfrmName::BuildControls() {
     grpOperate->setFixedWidth(150);
     auto* buttons = new QVBoxLayout(grpOperate);
     auto button = [&](const char* name, const QString& caption, const char* icon) {
-        auto* b = new QPushButton(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(icon))),
-                                  caption, grpOperate);
-        b->setObjectName(QLatin1String(name));
+        QPushButton* b =
+            MakeIconButton(grpOperate, QLatin1String(name), caption, QLatin1String(icon));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;

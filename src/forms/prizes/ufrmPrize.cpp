@@ -8,6 +8,7 @@
 #include "util/AppError.h"
 #include "util/MessageBoxes.h"
 #include "util/TextUtil.h"
+#include "util/WidgetHelpers.h"
 #include "util/uVirtualTreeHelper.h"
 
 #include <QCheckBox>
@@ -28,14 +29,6 @@ constexpr int kIdCell = 1;
 constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QString& icon) {
-    auto* b = new QPushButton(QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".png")),
-                              caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 } // namespace
 
@@ -66,32 +59,30 @@ void TFrmPrize::BuildControls() {
     chkNotAllowRepeat =
         new QCheckBox(QStringLiteral("限制每人只能中奖一次（不允许重复中奖）"), this);
     chkNotAllowRepeat->setObjectName(QStringLiteral("chkNotAllowRepeat"));
-    btnCleanLucky = makeButton(this, QStringLiteral("btnCleanLucky"),
-                               QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
-    btnCleanAll = makeButton(this, QStringLiteral("btnCleanAll"),
-                             QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
+    btnCleanLucky = MakeIconButton(this, QStringLiteral("btnCleanLucky"),
+                                   QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
+    btnCleanAll = MakeIconButton(this, QStringLiteral("btnCleanAll"),
+                                 QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
 
     vst = new QTableView(this);
     vst->setObjectName(QStringLiteral("vst"));
 
     lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    QPalette red = lblMsg->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lblMsg->setPalette(red);
-    btnRefresh = makeButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                            QStringLiteral("refresh"));
+    SetTextColor(lblMsg, Qt::red);
+    btnRefresh = MakeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
+                                QStringLiteral("refresh"));
     btnRefresh->setDefault(true);
-    btnAdd =
-        makeButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"), QStringLiteral("add"));
-    btnEdit =
-        makeButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"), QStringLiteral("edit"));
-    btnDelete = makeButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
-                           QStringLiteral("delete"));
-    btnMoveUp =
-        makeButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"), QStringLiteral("up"));
-    btnMoveDown = makeButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
-                             QStringLiteral("down"));
+    btnAdd = MakeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
+                            QStringLiteral("add"));
+    btnEdit = MakeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
+                             QStringLiteral("edit"));
+    btnDelete = MakeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
+                               QStringLiteral("delete"));
+    btnMoveUp = MakeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
+                               QStringLiteral("up"));
+    btnMoveDown = MakeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
+                                 QStringLiteral("down"));
 
     auto* sortRow = new QHBoxLayout;
     sortRow->addWidget(new QLabel(QStringLiteral("设置抽奖顺序："), this));

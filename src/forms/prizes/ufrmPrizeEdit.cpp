@@ -6,6 +6,7 @@
 #include "util/SearchFileHelper.h"
 #include "util/ShellHelper.h"
 #include "util/TextUtil.h"
+#include "util/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -34,12 +35,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-void makeRed(QLabel* label) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(pal);
 }
 
 } // namespace
@@ -127,10 +122,10 @@ void TfrmPrizeEdit::BuildControls() {
     lblPrizeTimes = new QLabel(QStringLiteral("暂无说明"), this);
     lblPrizeTimes->setObjectName(QStringLiteral("lblPrizeTimes"));
     lblPrizeTimes->setWordWrap(true);
-    makeRed(lblPrizeTimes);
+    SetTextColor(lblPrizeTimes, Qt::red);
     lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    makeRed(lblMsg);
+    SetTextColor(lblMsg, Qt::red);
     lblID = new QLabel(QStringLiteral("0"), this);
     lblID->setObjectName(QStringLiteral("lblID"));
     lblID->hide();
