@@ -1,5 +1,7 @@
 #include "util/TextUtil.h"
 
+#include <algorithm>
+
 QString AsciiLower(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
@@ -10,20 +12,21 @@ QString AsciiLower(const QString& text) {
     return out;
 }
 
-bool EqualsIgnoringAsciiCase(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        ushort x = a[i].unicode();
-        ushort y = b[i].unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return false;
+int CompareIgnoringAsciiCase(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        ushort ca = a[i].unicode();
+        ushort cb = b[i].unicode();
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 'a' - 'A';
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 'a' - 'A';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    return true;
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 QString TrimBlanks(const QString& text) {

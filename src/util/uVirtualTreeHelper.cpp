@@ -49,24 +49,6 @@ struct GridColumn {
     bool applied = false; // width and visibility handed to the view
 };
 
-// Only the 26 ASCII letters are folded; everything else compares by code unit.
-int compareTextAsciiCase(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        ushort ca = a.at(i).unicode();
-        ushort cb = b.at(i).unicode();
-        if (ca >= 'a' && ca <= 'z')
-            ca -= 'a' - 'A';
-        if (cb >= 'a' && cb <= 'z')
-            cb -= 'a' - 'A';
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 double roundHalfToEven(double value) {
     const double lower = std::floor(value);
     const double fraction = value - lower;
@@ -549,7 +531,7 @@ int TVirtualTreeAdapter::CompareRows(const TGridData& a, const TGridData& b, int
         const double difference = roundHalfToEven(textA.toDouble() - textB.toDouble());
         return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
     }
-    return compareTextAsciiCase(textA, textB);
+    return CompareIgnoringAsciiCase(textA, textB);
 }
 
 bool IsNumeric(const QString& text) {
