@@ -95,9 +95,8 @@ const QStringList& Names() {
 
 bool FromText(const QString& text, qint32* value) {
     const QString t = TrimBlanks(text);
-    const QString lowered = AsciiLower(t);
     for (const Entry& e : kTable) {
-        if (AsciiLower(QString::fromLatin1(e.name)) == lowered) {
+        if (EqualsIgnoringAsciiCase(QString::fromLatin1(e.name), t)) {
             *value = qint32(e.value);
             return true;
         }
