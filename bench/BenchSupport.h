@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/CuePlayer.h"
-#include "data/SqliteHelper.h"
-#include "util/AppPaths.h"
-#include "util/Dialogs.h"
+#include "core/store/Database.h"
+#include "core/support/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,21 +12,19 @@
 class BenchData {
 public:
     explicit BenchData(int names) {
-        SetProgramFolder(m_dir.path() + '/');
-        CloseDatabaseConnections();
-        EnsureDatabase();
-        Dialogs::Script::Install();
-        CuePlayer::UseSilentBackend(true);
-        ExecSql(QStringLiteral("insert into tb_Name(Title) with recursive c(x) as "
+        setProgramFolder(m_dir.path() + '/');
+        closeDatabaseConnections();
+        ensureDatabase();
+        execSql(QStringLiteral("insert into tb_Name(Title) with recursive c(x) as "
                                "(select 1 union all select x + 1 from c where x < %1) "
                                "select 'P' || x from c")
                     .arg(names),
                 kDatabaseFile);
-        ExecSql(QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
+        execSql(QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
                                "Sort) values('一等奖', 100, 30, '', '', 1)"),
                 kDatabaseFile);
     }
-    ~BenchData() { CloseDatabaseConnections(); }
+    ~BenchData() { closeDatabaseConnections(); }
 
 private:
     QTemporaryDir m_dir;

@@ -1,42 +1,36 @@
-// How the draw screen copes with a large participant list: loading the
-// candidate pool at a round's start, one rolling tick, and a stop that
-// records a round of 30 winners.
+// How the draw copes with a large participant list: loading the candidate
+// pool at a round's start, one rolling tick, and a stop that records a round
+// of 30 winners. Measured on the draw session itself, without a screen.
 #include "BenchSupport.h"
 
-#include "app/ufrmMain.h"
+#include "core/draw/DrawSession.h"
 
-#include <QTest>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_StartRound(benchmark::State& state) {
     BenchData data(int(state.range(0)));
-    TFrmMain frm;
-    frm.show();
-    QTest::keyClick(&frm, Qt::Key_Space); // select the prize
+    DrawSession session;
+    session.selectNextPrize();
     for (auto _ : state) {
-        QTest::keyClick(&frm, Qt::Key_Space); // start: loads the pool
+        session.startRound(); // loads the pool
         state.PauseTiming();
-        frm.tmrPreview->stop();
-        QTest::keyClick(&frm, Qt::Key_Space); // stop before any tick: records nobody
+        session.stopRound(); // no tick ran: records nobody
         state.ResumeTiming();
     }
-    state.counters["candidates"] = double(frm.FCandidates.size());
+    state.counters["candidates"] = double(session.candidates().size());
 }
 BENCHMARK(BM_StartRound)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RollingTick(benchmark::State& state) {
     BenchData data(100000);
-    TFrmMain frm;
-    frm.show();
-    QTest::keyClick(&frm, Qt::Key_Space);
-    QTest::keyClick(&frm, Qt::Key_Space);
-    frm.tmrPreview->stop();
+    DrawSession session;
+    session.selectNextPrize();
+    session.startRound();
     for (auto _ : state)
-        QMetaObject::invokeMethod(frm.tmrPreview, "timeout", Qt::DirectConnection);
-    state.counters["picks"] = double(frm.FRoundPicks.size());
+        session.tick();
+    state.counters["picks"] = double(session.picks().size());
 }
 BENCHMARK(BM_RollingTick)->Unit(benchmark::kMicrosecond);
 
@@ -44,17 +38,12 @@ void BM_StopAndRecord30(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BenchData data(100000);
-        {
-            TFrmMain frm;
-            frm.show();
-            QTest::keyClick(&frm, Qt::Key_Space);
-            QTest::keyClick(&frm, Qt::Key_Space);
-            QTRY_VERIFY(frm.FRoundPicks.size() == 30);
-            state.ResumeTiming();
-            QTest::keyClick(&frm, Qt::Key_Space); // stop: 30 durable commits
-            state.PauseTiming();
-        }
+        DrawSession session;
+        session.selectNextPrize();
+        session.startRound();
+        session.tick();
         state.ResumeTiming();
+        session.stopRound(); // 30 durable commits
     }
 }
 BENCHMARK(BM_StopAndRecord30)->Iterations(3)->Unit(benchmark::kMillisecond);

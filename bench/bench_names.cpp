@@ -3,8 +3,8 @@
 // Both report the resident memory that the filled grid holds.
 #include "BenchSupport.h"
 
-#include "forms/names/ufrmName.h"
-#include "util/uVirtualTreeHelper.h"
+#include "ui/common/GridAdapter.h"
+#include "ui/names/NameListWindow.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -22,17 +22,17 @@ double HeldBytes() {
 
 void BM_LoadNameList(benchmark::State& state) {
     BenchData data(int(state.range(0)));
-    auto* frm = new TfrmName;
+    auto* frm = new NameListWindow;
     QApplication::processEvents();
     const double before = HeldBytes();
-    frm->LoadNameList(false);
+    frm->loadNameList(false);
     const double grown = HeldBytes() - before;
     frm->show(); // loads again
     for (auto _ : state) {
-        frm->LoadNameList(false);
+        frm->loadNameList(false);
         QApplication::processEvents(); // the one repaint
     }
-    state.counters["rows"] = double(frm->Adapter()->GetRowCount());
+    state.counters["rows"] = double(frm->adapter()->rowCount());
     state.counters["rss_growth_MB"] = grown / (1024.0 * 1024.0);
     delete frm;
 }
@@ -42,24 +42,24 @@ BENCHMARK(BM_LoadNameList)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_FillGrid(benchmark::State& state) {
     const int rows = int(state.range(0));
     QTableView view;
-    TVirtualTreeAdapter adapter(&view, true);
-    adapter.BeginUpdate();
-    adapter.AddColumn(QStringLiteral("序号"), 70, true);
-    adapter.AddColumn(QStringLiteral("id"), 30, false);
-    adapter.AddColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
-    adapter.AddColumn(QStringLiteral("中奖奖项"), 150, true);
-    adapter.EndUpdate();
+    GridAdapter adapter(&view, true);
+    adapter.beginUpdate();
+    adapter.addColumn(QStringLiteral("序号"), 70, true);
+    adapter.addColumn(QStringLiteral("id"), 30, false);
+    adapter.addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    adapter.addColumn(QStringLiteral("中奖奖项"), 150, true);
+    adapter.endUpdate();
     view.show();
     auto fill = [&] {
-        adapter.Clear();
-        adapter.BeginUpdate();
-        adapter.AddRows(rows);
+        adapter.clear();
+        adapter.beginUpdate();
+        adapter.addRows(rows);
         for (int r = 0; r < rows; ++r) {
-            adapter.SetCell(0, r, QString::number(r + 1));
-            adapter.SetCell(1, r, QString::number(r + 7));
-            adapter.SetCell(2, r, QStringLiteral("P") + QString::number(r + 1));
+            adapter.setCell(0, r, QString::number(r + 1));
+            adapter.setCell(1, r, QString::number(r + 7));
+            adapter.setCell(2, r, QStringLiteral("P") + QString::number(r + 1));
         }
-        adapter.EndUpdate();
+        adapter.endUpdate();
     };
     QApplication::processEvents();
     const double before = HeldBytes();

@@ -1,41 +1,27 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "CoreTestSupport.h"
 
-class TVirtualTreeAdapter;
+#include <QObject>
+#include <QTest>
+
+class GridAdapter;
 
 // Replaces the grid's rows with `rows` (cells from column 0 on), as a loader does.
-void FillGrid(TVirtualTreeAdapter* adapter, const QList<QStringList>& rows);
+void fillGrid(GridAdapter* adapter, const QList<QStringList>& rows);
 
-// A throw-away program folder for one test: Data/ with a fresh encrypted
-// database holding the schema, no configuration file, the dialog script
-// installed (no real dialog opens) and the silent sound back end.
-class TestEnv {
+// TestEnv for windows: the dialog script is installed (no real dialog
+// opens) and sound cues go to the silent back end.
+class UiTestEnv : public TestEnv {
 public:
-    TestEnv();
-    ~TestEnv();
-    TestEnv(const TestEnv&) = delete;
-    TestEnv& operator=(const TestEnv&) = delete;
-
-    QString dir() const;     // program folder, ending with '/'
-    QString dataDir() const; // program folder + "Data/"
-    QString configPath() const;
-
-    // Runs one statement directly; fails the test when it fails.
-    void exec(const QString& sql);
-    // The first column of every row, as text.
-    QStringList column(const QString& sql);
-    QString scalar(const QString& sql);
-
-    // Inserts a prize and returns its id.
-    QString addPrize(const QString& title, int allNum, int perNum, int sort,
-                     const QString& prizeTitle = QString(), const QString& picName = QString());
-    void addNames(const QStringList& titles);
-    void writeConfig(const QString& content);
-    QString readConfig() const;
-
-private:
-    QTemporaryDir m_dir;
+    UiTestEnv();
+    ~UiTestEnv() override;
 };
+
+// The control of a window with this object name; fails the test when missing.
+template <typename T = QWidget> T* child(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s of type %s", name, T::staticMetaObject.className());
+    return found;
+}

@@ -1,5 +1,0 @@
-#pragma once
-
-// Gives memory the process no longer uses back to the system, then lets
-// pending window events run.
-void TrimWorkingSet();

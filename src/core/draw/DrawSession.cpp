@@ -1,0 +1,121 @@
+#include "core/draw/DrawSession.h"
+
+#include "core/settings/Settings.h"
+#include "core/support/AsciiText.h"
+
+namespace {
+
+struct BusyScope {
+    explicit BusyScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = m_old; }
+    bool& m_flag;
+    bool m_old;
+};
+
+const QString kSeparator = QString(26, QChar(0x00A8));
+
+} // namespace
+
+DrawSession::Selection DrawSession::selectNextPrize() {
+    const QString order = Settings::readText(Settings::PrizeSort, Settings::Reader::DrawScreen);
+    // The value ends the prize query's ORDER BY line, so only a direction may
+    // stand there; anything else could change the statement.
+    const QString lower = asciiLower(order);
+    if (!lower.isEmpty() && lower != QLatin1String("asc") && lower != QLatin1String("desc")) {
+        m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") + order +
+                  QStringLiteral("”无效：只能是 asc 或 desc。请在“设置奖项”中重新选择抽奖顺序。");
+        // The figures of a prize selected earlier may be out of date (a round
+        // was just recorded): the next Space must select afresh, never start
+        // another round of a prize that may be complete.
+        if (m_state == DrawState::Ready)
+            m_state = DrawState::Idle;
+        return Selection::Refused;
+    }
+    if (std::optional<Prize> next = Store::nextPrize(order)) {
+        m_state = DrawState::Ready;
+        m_prize = *next;
+        m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
+        m_roundCount = m_plan.roundCount();
+        return Selection::Ready;
+    }
+    m_state = DrawState::AllDrawn;
+    m_roundCount = 0;
+    return Selection::AllDrawn;
+}
+
+QString DrawSession::statusLine() const {
+    return QStringLiteral("准备抽取 ") + m_prize.title + QStringLiteral("，") +
+           QStringLiteral("本轮抽取 ") + QString::number(m_roundCount) + QStringLiteral(" 名") +
+           QStringLiteral("（第") + QString::number(m_plan.currentRound()) +
+           QStringLiteral("轮 / 总") + QString::number(m_plan.totalRounds()) +
+           QStringLiteral("轮，") + QStringLiteral("已抽") + QString::number(m_plan.hadNum) +
+           QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）");
+}
+
+void DrawSession::startRound(const KeepAlive& keepAlive) {
+    m_state = DrawState::Rolling;
+    m_picksValid = false;
+    BusyScope busy(m_busy);
+    m_candidates.clear();
+    m_candidates = Store::candidates(m_noRepeat, keepAlive);
+    m_picker.reset();
+}
+
+bool DrawSession::tick(const KeepAlive& keepAlive) {
+    if (m_busy)
+        return true; // a tick is still building its picks, or another loop runs
+    m_picks.clear();
+    if (m_candidates.isEmpty() || m_plan.allNum == m_plan.hadNum)
+        return false;
+    {
+        BusyScope busy(m_busy);
+        m_picks = m_picker.pick(m_candidates, m_roundCount, keepAlive);
+    }
+    m_picksValid = m_state == DrawState::Rolling;
+    ++m_tickCount;
+    return true;
+}
+
+QStringList DrawSession::stopRound(const KeepAlive& keepAlive) {
+    m_state = DrawState::Ready;
+    QStringList errors;
+    if (m_picksValid) {
+        BusyScope busy(m_busy);
+        m_picksValid = false;
+        for (const QString& pick : std::as_const(m_picks)) {
+            if (keepAlive)
+                keepAlive();
+            StatementResult r = Store::recordWinner(m_prize.idText, pick);
+            if (!r)
+                errors << r.error;
+        }
+    }
+    return errors;
+}
+
+void DrawSession::returnToDraw() {
+    m_state = DrawState::Rolling; // the next Space runs the stop of a round
+    m_picksValid = false;
+}
+
+StatementResult DrawSession::clearWinners() {
+    return Store::clearAllWinners();
+}
+
+QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keepAlive) {
+    QString results;
+    {
+        BusyScope busy(m_busy);
+        for (const PrizeResult& p : Store::results(keepAlive)) {
+            results += QStringLiteral("\r") + p.title + QStringLiteral("（") + p.allNum +
+                       QStringLiteral("名）") + QStringLiteral("\r");
+            if (!trimBlanks(p.prizeTitle).isEmpty())
+                results += QStringLiteral("（奖品：") + p.prizeTitle + QStringLiteral("）") +
+                           QStringLiteral("\r");
+            for (const QString& w : p.winners)
+                results += w + QStringLiteral("\r");
+        }
+    }
+    return mainTitle + QStringLiteral("\r") + QStringLiteral("抽奖结果") + QStringLiteral("\r") +
+           kSeparator + results;
+}

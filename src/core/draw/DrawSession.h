@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/draw/Picker.h"
+#include "core/draw/RoundPlan.h"
+#include "core/store/Store.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The state of the draw.
+enum class DrawState : quint8 { Idle = 0, Rolling = 1, Ready = 2, AllDrawn = 3, ResultsShown = 4 };
+
+// The draw, without a screen: which prize is next, its round figures, the
+// candidate pool, the picks of each tick, recording a round's winners and
+// the results text. The draw screen drives it with its key presses and its
+// timer; nothing here waits or shows anything.
+class DrawSession {
+public:
+    enum class Selection {
+        Ready,    // a prize with places outstanding is selected
+        AllDrawn, // every prize has all its winners
+        Refused,  // the configured prize order cannot be used (see error())
+    };
+
+    DrawState state() const { return m_state; }
+    // True while a loop of the draw runs (pool load, picking, recording,
+    // results); the screen acts on no key press meanwhile.
+    bool busy() const { return m_busy; }
+
+    // Whether winners stay out of later pools (read with the display settings).
+    void setNoRepeat(bool noRepeat) { m_noRepeat = noRepeat; }
+    bool noRepeat() const { return m_noRepeat; }
+
+    // Reads the prize order and selects the first prize with places outstanding.
+    Selection selectNextPrize();
+    // The message of the last refusal.
+    const QString& error() const { return m_error; }
+
+    // Ready -> Rolling: loads the candidate pool.
+    void startRound(const KeepAlive& keepAlive = {});
+    // One rolling tick: a new set of picks. False when nothing can roll (no
+    // candidate, or the prize is complete): the screen stops its timer.
+    bool tick(const KeepAlive& keepAlive = {});
+    // Rolling -> Ready: records the picks shown by the last tick of this
+    // round (none when no tick ran since the round started). Returns the
+    // error texts of winners that could not be recorded.
+    QStringList stopRound(const KeepAlive& keepAlive = {});
+    // Back from the results: the next Space runs a stop that records nothing.
+    void returnToDraw();
+    // AllDrawn -> ResultsShown.
+    void showResults() { m_state = DrawState::ResultsShown; }
+    // Clears every winner, for a new draw.
+    StatementResult clearWinners();
+
+    // The results text under the main title: every prize with winners, in
+    // ascending list order, CR after every line.
+    QString resultsText(const QString& mainTitle, const KeepAlive& keepAlive = {});
+
+    const Prize& prize() const { return m_prize; }
+    const RoundPlan& plan() const { return m_plan; }
+    // Places drawn in this round (fewer than planned when the pool is smaller).
+    int roundCount() const { return m_roundCount; }
+    // "准备抽取 …" for the selected prize.
+    QString statusLine() const;
+    const QStringList& candidates() const { return m_candidates; }
+    const QStringList& picks() const { return m_picks; }
+    // Ticks that have shown a set of picks since the session began.
+    int tickCount() const { return m_tickCount; }
+
+private:
+    DrawState m_state = DrawState::Idle;
+    bool m_busy = false;
+    bool m_noRepeat = true;
+    // True once a tick of the running round has shown a complete set of
+    // picks; a stop records only such picks, never those of an earlier round.
+    bool m_picksValid = false;
+    QString m_error;
+    Prize m_prize;
+    RoundPlan m_plan;
+    int m_roundCount = 0;
+    QStringList m_candidates;
+    QStringList m_picks;
+    Picker m_picker;
+    int m_tickCount = 0;
+};

@@ -1,0 +1,498 @@
+#include "core/store/Database.h"
+
+#include "core/store/SqlText.h"
+#include "core/support/AppError.h"
+#include "core/support/AsciiText.h"
+#include "core/support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The delivered key; QUORVA_DB_KEY overrides it.
+const char kDefaultDatabaseKey[] = "vor&bex";
+
+std::function<void(const QString&)>& statementObserver() {
+    static std::function<void(const QString&)> o;
+    return o;
+}
+
+void observe(const QString& sql) {
+    if (statementObserver())
+        statementObserver()(sql);
+}
+
+QByteArray& keyOverride() {
+    static QByteArray k;
+    return k;
+}
+
+// Opening and keying an encrypted file costs tens of milliseconds (key
+// derivation), so one keyed connection per file stays open. Each operation
+// still runs exactly one statement in autocommit mode.
+struct Connection {
+    sqlite3* db = nullptr;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+std::map<QString, Connection>& connections() {
+    static std::map<QString, Connection> c;
+    return c;
+}
+
+bool statFile(const QString& path, dev_t* dev, ino_t* ino) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *dev = st.st_dev;
+    *ino = st.st_ino;
+    return true;
+}
+
+QString errorDetail(sqlite3* db, const QString& stage, const QString& sql) {
+    if (!db)
+        return stage;
+    int code = sqlite3_errcode(db);
+    const char* msg = sqlite3_errmsg(db);
+    if (code == 0 || !msg || !*msg)
+        return stage;
+    return stage + QStringLiteral(".\rError [") + QString::number(code) + QStringLiteral("]: ") +
+           sqliteCodeText(code) + QStringLiteral(".\r\"") + sql + QStringLiteral("\": ") +
+           QString::fromUtf8(msg);
+}
+
+[[noreturn]] void fail(const QString& text) {
+    throw AppError(text);
+}
+
+void closeConnection(const QString& key) {
+    auto& map = connections();
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    sqlite3_close_v2(it->second.db);
+    map.erase(it);
+}
+
+// An open, keyed connection to `path`. `owned` is set when the connection
+// could not be set up for reuse; the caller closes it after its statement.
+sqlite3* openDatabase(const QString& path, bool* owned) {
+    const QString key = QDir::cleanPath(path);
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool exists = statFile(path, &dev, &ino);
+    auto& map = connections();
+    auto it = map.find(key);
+    if (it != map.end()) {
+        if (exists && it->second.dev == dev && it->second.ino == ino) {
+            *owned = false;
+            return it->second.db;
+        }
+        closeConnection(key); // the file was removed or replaced meanwhile
+    }
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(path.toUtf8().constData(), &db);
+    if (rc != SQLITE_OK) {
+        QString text = QStringLiteral("Failed to open database \"") + path + QLatin1Char('"');
+        if (!db) {
+            fail(text + QStringLiteral(" : unknown error"));
+        }
+        text += QStringLiteral(" : ") + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        fail(text);
+    }
+    const QByteArray k = databaseKey();
+    if (sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK) {
+        QString text = errorDetail(db, QStringLiteral("Cannot encrypt database"), QString());
+        sqlite3_close_v2(db);
+        fail(text);
+    }
+    // Write-ahead log with full sync: a committed winner survives a power cut.
+    // This fails with a wrong key or a foreign file; the statement that follows
+    // then reports the engine's error, and the connection is not kept.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        *owned = true;
+        return db;
+    }
+    // Indexes that keep name look-ups fast with many entries; a file without
+    // the tables simply gets none.
+    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);", nullptr,
+                 nullptr, nullptr);
+    if (!exists)
+        statFile(path, &dev, &ino);
+    map[key] = Connection{db, dev, ino};
+    *owned = false;
+    return db;
+}
+
+// Closes an unshared connection, and drops a kept one after errors that may
+// leave it unusable, so the next operation opens the file afresh.
+void releaseDatabase(const QString& path, sqlite3* db, bool owned, int lastCode) {
+    if (owned) {
+        sqlite3_close_v2(db);
+        return;
+    }
+    switch (lastCode & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_MISUSE:
+        closeConnection(QDir::cleanPath(path));
+        break;
+    default:
+        break;
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, i)));
+    }
+    }
+}
+
+qint64 parseInteger(const QString& text) {
+    bool ok = false;
+    qint64 v = text.toLongLong(&ok);
+    if (!ok)
+        fail(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+    return v;
+}
+
+} // namespace
+
+QString sqliteCodeText(int code) {
+    static const char* const texts[] = {"Successful result",
+                                        "SQL error or missing database",
+                                        "An internal logic error in SQLite",
+                                        "Access permission denied",
+                                        "Callback routine requested an abort",
+                                        "The database file is locked",
+                                        "A table in the database is locked",
+                                        "A malloc() failed",
+                                        "Attempt to write a readonly database",
+                                        "Operation terminated by sqlite3_interrupt()",
+                                        "Some kind of disk I/O error occurred",
+                                        "The database disk image is malformed",
+                                        "(Internal Only) Table or record not found",
+                                        "Insertion failed because database is full",
+                                        "Unable to open the database file",
+                                        "Database lock protocol error",
+                                        "Database is empty",
+                                        "The database schema changed",
+                                        "Too much data for one row of a table",
+                                        "Abort due to contraint violation",
+                                        "Data type mismatch",
+                                        "Library used incorrectly",
+                                        "Uses OS features not supported on host",
+                                        "Authorization denied",
+                                        "Auxiliary database format error",
+                                        "2nd parameter to sqlite3_bind out of range",
+                                        "File opened that is not a database file"};
+    if (code >= 0 && code <= 26)
+        return QString::fromLatin1(texts[code]);
+    if (code == 100)
+        return QStringLiteral("sqlite3_step() has another row ready");
+    if (code == 101)
+        return QStringLiteral("sqlite3_step() has finished executing");
+    return QStringLiteral("Unknown SQLite Error Code \"") + QString::number(code) +
+           QLatin1Char('"');
+}
+
+QString QueryResult::fieldAsString(const QString& name) const {
+    if (m_rows.empty())
+        fail(QStringLiteral("Field ") + name + QStringLiteral(" Not found. Empty dataset"));
+    int index = -1;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (equalsIgnoringAsciiCase(m_columns[i], name)) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        fail(QStringLiteral("Field not found in dataset: ") + name);
+    if (atEnd())
+        fail(QStringLiteral("Table is at End of File"));
+    const QVariant& v = m_rows[m_current][size_t(index)];
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+qint64 QueryResult::fieldAsInteger() const {
+    if (atEnd() || m_columns.isEmpty())
+        fail(QStringLiteral("Table is at End of File"));
+    const QVariant& v = m_rows[m_current][0];
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return 0;
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qint64(v.toDouble());
+    default:
+        fail(QStringLiteral("Not an integer or numeric field"));
+    }
+}
+
+QString appFilePath(const QString& relativePath) {
+    return programFolder() + relativePath;
+}
+
+QueryResult queryTable(const QString& sql, const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned);
+    sqlite3_stmt* st = nullptr;
+    int lastCode = SQLITE_OK;
+    observe(sql);
+    try {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+            lastCode = sqlite3_errcode(db);
+            fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
+        }
+        if (!st)
+            fail(QStringLiteral("Could not prepare SQL statement"));
+        QueryResult result;
+        const int columns = sqlite3_column_count(st);
+        for (;;) {
+            int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                if (result.m_rows.empty())
+                    for (int i = 0; i < columns; ++i)
+                        result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
+                std::vector<QVariant> row;
+                row.reserve(size_t(columns));
+                for (int i = 0; i < columns; ++i)
+                    row.push_back(columnValue(st, i));
+                result.m_rows.push_back(std::move(row));
+            } else if (rc == SQLITE_DONE) {
+                break;
+            } else if (rc == SQLITE_BUSY) {
+                lastCode = rc;
+                fail(QStringLiteral("Could not prepare SQL statement"));
+            } else {
+                lastCode = sqlite3_errcode(db);
+                fail(errorDetail(db, QStringLiteral("Could not retrieve data"), sql));
+            }
+        }
+        if (result.m_columns.isEmpty())
+            for (int i = 0; i < columns; ++i)
+                result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
+        sqlite3_finalize(st);
+        releaseDatabase(path, db, owned, SQLITE_OK);
+        return result;
+    } catch (...) {
+        sqlite3_finalize(st);
+        releaseDatabase(path, db, owned, lastCode);
+        throw;
+    }
+}
+
+bool recordExists(const QString& table, const QString& column, const QString& value,
+                  bool ignoreCase) {
+    QStringList lines;
+    lines << QStringLiteral(" select ") + column << QStringLiteral(" from ") + table;
+    if (ignoreCase)
+        lines << QStringLiteral(" where Lower(") + column + QStringLiteral(") = ") +
+                     quoteSql(asciiLower(value));
+    else
+        lines << QStringLiteral(" where ") + column + QStringLiteral(" = ") + quoteSql(value);
+    return queryTable(joinSqlLines(lines), kDatabaseFile).rowCount() > 0;
+}
+
+namespace {
+void collect(QStringList* errors, const StatementResult& r) {
+    if (!r.ok)
+        *errors << r.error;
+}
+} // namespace
+
+QStringList moveSortUp(const QString& table, const QString& column, qint64 id,
+                       const QString& sortValue) {
+    QStringList errors;
+    if (parseInteger(sortValue) <= 1)
+        return errors;
+    collect(&errors,
+            execSql(joinSqlLines({QStringLiteral(" update ") + table,
+                                  QStringLiteral(" set    ") + column + '=' + sortValue,
+                                  QStringLiteral(" where  ") + column + '=' + sortValue + "-1"}),
+                    kDatabaseFile));
+    collect(&errors,
+            execSql(joinSqlLines({QStringLiteral(" update ") + table,
+                                  QStringLiteral(" set    ") + column + '=' + sortValue + "-1",
+                                  QStringLiteral(" where id =") + QString::number(id)}),
+                    kDatabaseFile));
+    return errors;
+}
+
+QStringList moveSortDown(const QString& table, const QString& column, qint64 id,
+                         const QString& sortValue) {
+    QStringList errors;
+    const qint64 s = parseInteger(sortValue);
+    if (selectMax(table, column, kDatabaseFile) == s)
+        return errors;
+    collect(&errors,
+            execSql(joinSqlLines({QStringLiteral(" update ") + table,
+                                  QStringLiteral(" set    ") + column + '=' + sortValue,
+                                  QStringLiteral(" where  ") + column + '=' + sortValue + "+1"}),
+                    kDatabaseFile));
+    collect(&errors,
+            execSql(joinSqlLines({QStringLiteral(" update ") + table,
+                                  QStringLiteral(" set    ") + column + '=' + sortValue + "+1",
+                                  QStringLiteral(" where id =") + QString::number(id)}),
+                    kDatabaseFile));
+    return errors;
+}
+
+qint64 selectMax(const QString& table, const QString& column, const QString& dbFile) {
+    const QString sql = QStringLiteral("select max(") + column + QStringLiteral(")  from ") + table;
+    return queryTable(sql, dbFile).fieldAsInteger();
+}
+
+StatementResult execSql(const QString& sql, const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned); // open and key errors go to the caller
+    sqlite3_stmt* st = nullptr;
+    int lastCode = SQLITE_OK;
+    bool ok = false;
+    observe(sql);
+    try {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+            lastCode = sqlite3_errcode(db);
+            fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
+        }
+        if (!st)
+            fail(QStringLiteral("Could not prepare SQL statement"));
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            lastCode = sqlite3_errcode(db);
+            fail(errorDetail(db, QStringLiteral("Error executing SQL statement"), sql));
+        }
+        ok = true;
+    } catch (const AppError& e) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        releaseDatabase(path, db, owned, lastCode);
+        return StatementResult{false, e.message()};
+    }
+    sqlite3_finalize(st);
+    releaseDatabase(path, db, owned, SQLITE_OK);
+    return StatementResult{ok, QString()};
+}
+
+QByteArray databaseKey() {
+    if (!keyOverride().isEmpty())
+        return keyOverride();
+    const QByteArray env = qgetenv("QUORVA_DB_KEY");
+    if (!env.isEmpty())
+        return env;
+    return QByteArray(kDefaultDatabaseKey);
+}
+
+void setDatabaseKey(const QByteArray& key) {
+    closeDatabaseConnections();
+    keyOverride() = key;
+}
+
+void setStatementObserver(std::function<void(const QString&)> observer) {
+    statementObserver() = std::move(observer);
+}
+
+void closeDatabaseConnections() {
+    for (auto& [path, c] : connections())
+        sqlite3_close_v2(c.db);
+    connections().clear();
+}
+
+void ensureDatabase() {
+    const QString path = appFilePath(kDatabaseFile);
+    QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw AppError(QStringLiteral("Cannot create the data folder \"") + info.absolutePath() +
+                       QLatin1Char('"'));
+    bool owned = false;
+    if (info.exists() && info.size() > 0) {
+        // A file holding no table or view at all is a new database too (a
+        // statement run while the file was missing leaves such a file).
+        sqlite3* probe = openDatabase(path, &owned);
+        sqlite3_stmt* st = nullptr;
+        bool empty = false;
+        if (sqlite3_prepare_v2(probe, "select count(*) from sqlite_master", -1, &st, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            empty = sqlite3_column_int(st, 0) == 0;
+        sqlite3_finalize(st);
+        if (owned)
+            sqlite3_close_v2(probe);
+        if (!empty)
+            return;
+    }
+    sqlite3* db = openDatabase(path, &owned);
+    static const char kSchema[] =
+        "BEGIN;"
+        "CREATE TABLE IF NOT EXISTS tb_Prize ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, AllNum INTEGER, PerNum INTEGER,"
+        " PrizeTitle TEXT, PicName TEXT, Sort INTEGER);"
+        "CREATE TABLE IF NOT EXISTS tb_Name ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, PicName TEXT, PrizeID INTEGER);"
+        "CREATE VIEW IF NOT EXISTS vb_Prize_HadNum AS"
+        " SELECT p.id, p.Title, p.AllNum, p.PerNum, p.PrizeTitle, p.PicName, p.Sort,"
+        " (SELECT count(*) FROM tb_Name n WHERE n.PrizeID = p.id) AS HadNum"
+        " FROM tb_Prize p;"
+        "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));"
+        "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);"
+        "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);"
+        "COMMIT;";
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &err);
+    QString text;
+    if (rc != SQLITE_OK) {
+        text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(kSchema));
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    } else {
+        // Put the schema into the main file at once, so other clients see it.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    sqlite3_free(err);
+    releaseDatabase(path, db, owned, rc);
+    if (rc != SQLITE_OK)
+        throw AppError(text);
+}

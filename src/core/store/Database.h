@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+// The database file every caller uses, relative to the program folder.
+inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
+
+// Every row of a query, fetched completely; independent of any connection.
+class QueryResult {
+public:
+    int rowCount() const { return int(m_rows.size()); }
+    bool atEnd() const { return m_current >= m_rows.size(); }
+    void next() {
+        if (!atEnd())
+            ++m_current;
+    }
+    // Value of a column (name matched ignoring ASCII case) in the current row, as text.
+    QString fieldAsString(const QString& name) const;
+    // First column of the current row as an integer (NULL gives 0).
+    qint64 fieldAsInteger() const;
+    const QStringList& columnNames() const { return m_columns; }
+
+private:
+    friend QueryResult queryTable(const QString&, const QString&);
+    QStringList m_columns;
+    std::vector<std::vector<QVariant>> m_rows;
+    size_t m_current = 0;
+};
+
+// The program folder followed directly by a relative path.
+QString appFilePath(const QString& relativePath);
+
+QueryResult queryTable(const QString& sql, const QString& dbFile);
+bool recordExists(const QString& table, const QString& column, const QString& value,
+                  bool ignoreCase);
+// Swap the row's sort value with its neighbour's. Returns the error texts of
+// the statements that failed, in order (empty when both went through).
+QStringList moveSortUp(const QString& table, const QString& column, qint64 id,
+                       const QString& sortValue);
+QStringList moveSortDown(const QString& table, const QString& column, qint64 id,
+                         const QString& sortValue);
+qint64 selectMax(const QString& table, const QString& column, const QString& dbFile);
+// The outcome of one statement: its error text when it failed. The caller
+// decides how to show it (the windows show it in a plain message box).
+struct StatementResult {
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+// Runs one statement. Errors while opening the file or applying the key are
+// thrown to the caller; errors of the statement itself come back as a value.
+StatementResult execSql(const QString& sql, const QString& dbFile);
+
+// The database key: the setting QUORVA_DB_KEY, with the delivered key as default.
+QByteArray databaseKey();
+// Tests (and tools) may use another key; drops open connections.
+void setDatabaseKey(const QByteArray& key);
+
+// Creates the data folder and the database with its schema when the file is
+// missing or empty. Throws AppError when that fails.
+void ensureDatabase();
+// Closes every connection kept open (at exit, or after a file was replaced).
+void closeDatabaseConnections();
+
+// Test seam: sees the text of every statement sent to the engine, in order.
+void setStatementObserver(std::function<void(const QString& sql)> observer);
+
+// Text for an engine result code, as used in error details.
+QString sqliteCodeText(int code);

@@ -1,0 +1,599 @@
+#include "core/support/ListFileReader.h"
+
+#include "core/support/AppError.h"
+#include "core/support/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <unzip.h>
+
+namespace ListFileReader {
+namespace {
+
+// Excel's limits; a reference beyond them means a damaged sheet.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+// How often the reader reports progress: every so many rows or bytes.
+constexpr int kRowsPerReport = 4096;
+constexpr qint64 kBytesPerReport = 256 * 1024;
+
+QString shownName(const QString& fileName) {
+    return QFileInfo(fileName).fileName();
+}
+
+[[noreturn]] void failNotText(const QString& fileName) {
+    throw AppError(QStringLiteral("文件“%1”不是文本文件（含有二进制内容），无法作为名单读取。")
+                       .arg(shownName(fileName)));
+}
+
+[[noreturn]] void failDamagedWorkbook(const QString& fileName) {
+    throw AppError(
+        QStringLiteral("Excel 文件“%1”已损坏或不完整，无法读取。").arg(shownName(fileName)));
+}
+
+// Strict decoding with one of Qt's own codecs; nullopt when the bytes are not valid.
+std::optional<QString> decodeStrict(QByteArrayView bytes, QStringConverter::Encoding encoding) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString decodeMarked(const QByteArray& bytes, int markLength, QStringConverter::Encoding encoding,
+                     int unit, const QString& encodingName, const QString& fileName) {
+    const QByteArrayView body = QByteArrayView(bytes).sliced(markLength);
+    std::optional<QString> text;
+    if (body.size() % unit == 0)
+        text = decodeStrict(body, encoding);
+    if (!text)
+        throw AppError(QStringLiteral("文件“%1”的内容与其标明的编码（%2）不符，无法读取。")
+                           .arg(shownName(fileName), encodingName));
+    return *text;
+}
+
+int hexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// OOXML writes characters that XML cannot carry as "_xHHHH_" (a carriage return
+// in a cell arrives as "_x000D_"); "_x005F_" escapes a literal underscore.
+QString unescapeXString(const QString& s) {
+    qsizetype at = s.indexOf(QLatin1String("_x"));
+    if (at < 0)
+        return s;
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        bool decoded = false;
+        if (at + 7 <= s.size() && s.at(at + 6) == u'_') {
+            uint code = 0;
+            bool ok = true;
+            for (qsizetype k = at + 2; k < at + 6 && ok; ++k) {
+                const int digit = hexValue(s.at(k));
+                ok = digit >= 0;
+                code = code * 16 + uint(digit);
+            }
+            if (ok) {
+                out += QStringView(s).sliced(from, at - from);
+                out += QChar(char16_t(code));
+                from = at + 7;
+                decoded = true;
+            }
+        }
+        at = s.indexOf(QLatin1String("_x"), decoded ? from : at + 2);
+    }
+    out += QStringView(s).sliced(from);
+    return out;
+}
+
+// Hands one zip entry to QXmlStreamReader as it is inflated.
+class EntryDevice : public QIODevice {
+public:
+    EntryDevice(unzFile zip, std::function<void(int)> onRead)
+        : m_zip(zip), m_onRead(std::move(onRead)) {}
+    bool isSequential() const override { return true; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_onRead(n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    std::function<void(int)> m_onRead;
+    bool m_failed = false;
+};
+
+// One open workbook file. Entries are read with the system's minizip, the zip
+// library the Excel writer uses as well, which checks each entry's checksum,
+// so damaged data is reported instead of read.
+class Workbook {
+public:
+    Workbook(const QString& path, const Progress& progress)
+        : m_path(path), m_zip(unzOpen64(QFile::encodeName(path).constData())),
+          m_progress(progress) {
+        if (!m_zip)
+            failOpen();
+    }
+    ~Workbook() { unzClose(m_zip); }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    bool has(const QString& entry) {
+        return unzLocateFile(m_zip, entry.toUtf8().constData(), kCaseInsensitive) == UNZ_OK;
+    }
+
+    // Counts an entry that will be read into the progress reported.
+    void expect(const QString& entry) {
+        unz_file_info64 info{};
+        if (has(entry) &&
+            unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+            m_total += qint64(info.uncompressed_size);
+    }
+
+    // Parses one entry with `reader`, which reads the XML it is handed.
+    template <typename Reader> void parse(const QString& entry, Reader&& reader) {
+        if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            failDamagedWorkbook(m_path);
+        EntryDevice device(m_zip, [this](int bytes) { advance(bytes); });
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&device);
+        reader(xml);
+        const bool xmlOk = !xml.hasError();
+        // Reports a checksum mismatch once the whole entry has been read.
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (!xmlOk || device.failed() || closed != UNZ_OK)
+            failDamagedWorkbook(m_path);
+    }
+
+private:
+    static constexpr int kCaseInsensitive = 2;
+
+    void advance(int bytes) {
+        m_done += bytes;
+        if (m_progress && m_total > 0 && m_done - m_reported >= kBytesPerReport) {
+            m_reported = m_done;
+            m_progress(qMin(1.0, double(m_done) / double(m_total)));
+        }
+    }
+
+    [[noreturn]] void failOpen() {
+        // Old binary workbooks and encrypted ones share this signature.
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw AppError(
+                QStringLiteral("无法打开文件“%1”，请检查文件是否存在以及是否有读取权限。")
+                    .arg(shownName(m_path)));
+        if (f.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4))
+            throw AppError(QStringLiteral("文件“%1”是旧版 Excel（.xls）格式或已加密，请在 "
+                                          "Excel 中另存为 .xlsx 或 .csv 后再读取。")
+                               .arg(shownName(m_path)));
+        throw AppError(QStringLiteral("文件“%1”不是有效的 Excel 工作簿（.xlsx），或已损坏。")
+                           .arg(shownName(m_path)));
+    }
+
+    QString m_path;
+    unzFile m_zip;
+    Progress m_progress;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    qint64 m_reported = 0;
+};
+
+// A relationship target is relative to the folder of the part that owns it,
+// unless it starts with '/'.
+QString resolveTarget(const QString& ownerFolder, const QString& target) {
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(ownerFolder + u'/' + target);
+}
+
+QString relationshipId(const QXmlStreamAttributes& attributes) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return QString();
+}
+
+// The text of a shared or inline string: its <t>, or the <t> of every rich-text
+// run; phonetic hints (<rPh>) are not part of the text.
+QString readStringItem(QXmlStreamReader& xml) {
+    QString text;
+    const QString end = xml.name().toString();
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"t")
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (xml.name() == u"rPh")
+                xml.skipCurrentElement();
+        } else if (xml.isEndElement() && xml.name() == end) {
+            break;
+        }
+    }
+    return unescapeXString(text);
+}
+
+// "C5" -> column 2, row 4 (both zero-based); false for anything else.
+bool parseReference(QStringView ref, int* column, int* row) {
+    qsizetype i = 0;
+    int c = 0;
+    while (i < ref.size() && i < 3 && ref.at(i) >= u'A' && ref.at(i) <= u'Z') {
+        c = c * 26 + (ref.at(i).unicode() - u'A' + 1);
+        ++i;
+    }
+    if (i == 0 || c > kMaxColumns || i == ref.size())
+        return false;
+    bool ok = false;
+    const int r = ref.sliced(i).toInt(&ok);
+    if (!ok || r < 1 || r > kMaxRows || !ref.at(i).isDigit())
+        return false;
+    *column = c - 1;
+    *row = r - 1;
+    return true;
+}
+
+void place(Table& table, int row, int column, const QString& text) {
+    if (table.size() <= row)
+        table.resize(row + 1);
+    QStringList& cells = table[row];
+    if (cells.size() <= column)
+        cells.resize(column + 1);
+    cells[column] = text;
+}
+
+} // namespace
+
+QString decodeText(const QByteArray& bytes, const QString& fileName) {
+    const auto startsWith = [&](const char* mark, int length) {
+        return bytes.startsWith(QByteArrayView(mark, length));
+    };
+    QString text;
+    // UTF-32 LE's mark begins like UTF-16 LE's, so it is tested first.
+    if (startsWith("\xEF\xBB\xBF", 3))
+        text = decodeMarked(bytes, 3, QStringConverter::Utf8, 1, QStringLiteral("UTF-8"), fileName);
+    else if (startsWith("\xFF\xFE\x00\x00", 4))
+        text = decodeMarked(bytes, 4, QStringConverter::Utf32LE, 4, QStringLiteral("UTF-32"),
+                            fileName);
+    else if (startsWith("\x00\x00\xFE\xFF", 4))
+        text = decodeMarked(bytes, 4, QStringConverter::Utf32BE, 4, QStringLiteral("UTF-32"),
+                            fileName);
+    else if (startsWith("\xFF\xFE", 2))
+        text = decodeMarked(bytes, 2, QStringConverter::Utf16LE, 2, QStringLiteral("UTF-16"),
+                            fileName);
+    else if (startsWith("\xFE\xFF", 2))
+        text = decodeMarked(bytes, 2, QStringConverter::Utf16BE, 2, QStringLiteral("UTF-16"),
+                            fileName);
+    else if (std::optional<QString> utf8 = decodeStrict(bytes, QStringConverter::Utf8))
+        text = std::move(*utf8);
+    else {
+        // Chinese spreadsheet programs save CSV in the legacy code page without
+        // a mark. Qt has GB18030 only when built with ICU; iconv always has it.
+        bool ok = false;
+        text = TextCodec::decode(bytes, "GB18030", &ok);
+        if (!ok) {
+            if (bytes.contains('\0'))
+                failNotText(fileName);
+            throw AppError(QStringLiteral("无法识别文件“%1”的文字编码（不是 UTF-8，也不是 "
+                                          "GB18030/GBK），或它不是文本文件，无法读取。")
+                               .arg(shownName(fileName)));
+        }
+    }
+    // No text file holds NUL characters; a file that decodes to them is binary.
+    if (text.contains(QChar(u'\0')))
+        failNotText(fileName);
+    return text;
+}
+
+Table splitLines(const QString& text, const Progress& progress) {
+    Table rows;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        rows.append(QStringList{text.mid(start, i - start)});
+        if (progress && rows.size() % kRowsPerReport == 0)
+            progress(double(i) / double(n));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        rows.append(QStringList{text.mid(start)});
+    return rows;
+}
+
+Table parseDelimited(const QString& text, QChar separator, const Progress& progress) {
+    Table rows;
+    QStringList row;
+    QString field;
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool inRow = false; // something of the current row has been read
+    while (i < n) {
+        inRow = true;
+        // A field; a quoted one runs to its closing quote.
+        if (data[i] == u'"') {
+            ++i;
+            while (i < n) {
+                const qsizetype quote = text.indexOf(u'"', i);
+                if (quote < 0) { // never closed: the rest of the file
+                    field += QStringView(data + i, n - i);
+                    i = n;
+                    break;
+                }
+                field += QStringView(data + i, quote - i);
+                i = quote + 1;
+                if (i < n && data[i] == u'"') { // a doubled quote is one quote
+                    field += u'"';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        // The unquoted field, or what follows a closing quote, up to the next
+        // separator or line end.
+        const qsizetype from = i;
+        while (i < n && data[i] != separator && data[i] != u'\r' && data[i] != u'\n')
+            ++i;
+        if (i > from)
+            field += QStringView(data + from, i - from);
+        row.append(field);
+        field.clear();
+        if (i >= n)
+            break;
+        if (data[i] == separator) {
+            ++i;
+            if (i == n)
+                row.append(QString()); // "a," ends with an empty field
+            continue;
+        }
+        if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        ++i;
+        rows.append(row);
+        row.clear();
+        inRow = false;
+        if (progress && rows.size() % kRowsPerReport == 0)
+            progress(double(i) / double(n));
+    }
+    if (inRow)
+        rows.append(row);
+    return rows;
+}
+
+Table readXlsx(const QString& path, const Progress& progress) {
+    Workbook book(path, progress);
+
+    // The first sheet and the shared strings, found through the workbook's
+    // relationships; sheet1.xml and sharedStrings.xml where those are missing.
+    QString firstSheetId;
+    if (book.has(QStringLiteral("xl/workbook.xml"))) {
+        book.parse(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+                    firstSheetId = relationshipId(xml.attributes());
+                    return;
+                }
+            }
+        });
+    }
+    QString sheetEntry;
+    QString stringsEntry;
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (book.has(rels)) {
+        book.parse(rels, [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement ||
+                    xml.name() != u"Relationship")
+                    continue;
+                const QXmlStreamAttributes a = xml.attributes();
+                if (a.value(QLatin1String("TargetMode")) == u"External")
+                    continue;
+                const QString target = resolveTarget(QStringLiteral("xl"),
+                                                     a.value(QLatin1String("Target")).toString());
+                if (!firstSheetId.isEmpty() && a.value(QLatin1String("Id")) == firstSheetId)
+                    sheetEntry = target;
+                else if (a.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
+                    stringsEntry = target;
+            }
+        });
+    }
+    if (sheetEntry.isEmpty() || !book.has(sheetEntry))
+        sheetEntry = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (stringsEntry.isEmpty() || !book.has(stringsEntry))
+        stringsEntry = QStringLiteral("xl/sharedStrings.xml");
+
+    book.expect(stringsEntry);
+    book.expect(sheetEntry);
+
+    QStringList shared;
+    if (book.has(stringsEntry)) {
+        book.parse(stringsEntry, [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement) {
+                    if (xml.name() == u"sst") {
+                        const int count =
+                            xml.attributes().value(QLatin1String("uniqueCount")).toInt();
+                        shared.reserve(qBound(0, count, kMaxRows));
+                    } else if (xml.name() == u"si") {
+                        shared.append(readStringItem(xml));
+                    }
+                }
+            }
+        });
+    }
+
+    Table table;
+    book.parse(sheetEntry, [&](QXmlStreamReader& xml) {
+        int row = -1;
+        int column = -1;
+        bool damaged = false;
+        while (!xml.atEnd() && !damaged) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"row") {
+                bool ok = false;
+                const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                if (ok && (r < 1 || r > kMaxRows)) {
+                    damaged = true;
+                    break;
+                }
+                row = ok ? r - 1 : row + 1;
+                column = -1;
+            } else if (xml.name() == u"c") {
+                const QXmlStreamAttributes a = xml.attributes();
+                const QStringView ref = a.value(QLatin1String("r"));
+                if (ref.isEmpty()) {
+                    ++column;
+                } else if (!parseReference(ref, &column, &row)) {
+                    damaged = true;
+                    break;
+                }
+                if (row < 0 || column >= kMaxColumns) {
+                    damaged = true;
+                    break;
+                }
+                const QString type = a.value(QLatin1String("t")).toString();
+                QString value;
+                QString inlineText;
+                while (xml.readNext() != QXmlStreamReader::Invalid) {
+                    if (xml.isStartElement()) {
+                        if (xml.name() == u"v")
+                            value = xml.readElementText();
+                        else if (xml.name() == u"is")
+                            inlineText = readStringItem(xml);
+                        else
+                            xml.skipCurrentElement(); // the formula, extensions
+                    } else if (xml.isEndElement() && xml.name() == u"c") {
+                        break;
+                    }
+                }
+                QString text;
+                if (type == u"s") {
+                    bool ok = false;
+                    const int index = value.toInt(&ok);
+                    if (!ok || index < 0 || index >= shared.size()) {
+                        damaged = !value.isEmpty();
+                        if (damaged)
+                            break;
+                    } else {
+                        text = shared.at(index);
+                    }
+                } else if (type == u"inlineStr") {
+                    text = inlineText;
+                } else if (type == u"str") {
+                    text = unescapeXString(value);
+                } else {
+                    // Numbers, booleans ("1"/"0"), errors, dates: the stored text.
+                    text = value;
+                }
+                if (!text.isEmpty())
+                    place(table, row, column, text);
+            }
+        }
+        if (damaged)
+            xml.raiseError(QStringLiteral("bad cell"));
+    });
+    return table;
+}
+
+Table readTable(const QString& path, const Progress& progress) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"xlsx")
+        return readXlsx(path, progress);
+    if (suffix == u"xls")
+        throw AppError(QStringLiteral("不支持旧版 Excel（.xls）文件“%1”，请在 Excel 中另存为 "
+                                      ".xlsx 或 .csv 后再读取。")
+                           .arg(shownName(path)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("无法打开文件“%1”，请检查文件是否存在以及是否有读取权限。")
+                           .arg(shownName(path)));
+    const QString text = decodeText(file.readAll(), path);
+    if (suffix == u"csv")
+        return parseDelimited(text, u',', progress);
+    if (suffix == u"tsv")
+        return parseDelimited(text, u'\t', progress);
+    return splitLines(text, progress);
+}
+
+int columnCount(const Table& table) {
+    qsizetype count = 0;
+    for (const QStringList& row : table)
+        count = qMax(count, row.size());
+    return int(count);
+}
+
+int firstNonEmptyColumn(const Table& table) {
+    int best = -1;
+    for (const QStringList& row : table) {
+        const int limit = best < 0 ? int(row.size()) : qMin(best, int(row.size()));
+        for (int c = 0; c < limit; ++c) {
+            if (!row.at(c).trimmed().isEmpty()) {
+                best = c;
+                break;
+            }
+        }
+        if (best == 0)
+            break;
+    }
+    return qMax(best, 0);
+}
+
+QStringList columnTexts(const Table& table, int column, bool skipHeader) {
+    QStringList out;
+    out.reserve(table.size());
+    for (qsizetype r = skipHeader ? 1 : 0; r < table.size(); ++r) {
+        const QStringList& row = table.at(r);
+        out.append(column >= 0 && column < row.size() ? row.at(column) : QString());
+    }
+    return out;
+}
+
+QStringList columnLines(const Table& table, int column, bool skipHeader) {
+    QStringList lines = columnTexts(table, column, skipHeader);
+    for (QString& line : lines) {
+        if (line.contains(u'\n') || line.contains(u'\r')) {
+            line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            line.replace(u'\r', u' ');
+            line.replace(u'\n', u' ');
+        }
+    }
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString columnLetters(int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+} // namespace ListFileReader

@@ -1,0 +1,115 @@
+#include "core/support/TextCodec.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+
+namespace TextCodec {
+namespace {
+bool isUtf8Name(const QByteArray& codec) {
+    const QByteArray c = codec.toUpper();
+    return c == "UTF-8" || c == "UTF8";
+}
+
+int utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+} // namespace
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = dec.decode(bytes);
+    return !dec.hasError();
+}
+
+QByteArray encode(const QString& text, const QByteArray& codec) {
+    QByteArray in = text.toUtf8();
+    if (isUtf8Name(codec))
+        return in;
+    iconv_t cd = iconv_open(codec.constData(), "UTF-8");
+    if (cd == iconv_t(-1))
+        return in;
+    QByteArray out;
+    char buf[4096];
+    char* src = in.data();
+    size_t srcLeft = size_t(in.size());
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, int(dst - buf));
+        if (r == size_t(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // Not representable (or broken input): one replacement character.
+            int len = utf8SequenceLength(static_cast<unsigned char>(*src));
+            if (size_t(len) > srcLeft)
+                len = int(srcLeft);
+            src += len;
+            srcLeft -= size_t(len);
+            out.append('?');
+        }
+    }
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.append(buf, int(dst - buf));
+    iconv_close(cd);
+    return out;
+}
+
+QString decode(const QByteArray& bytes, const QByteArray& codec, bool* ok) {
+    if (ok)
+        *ok = true;
+    if (isUtf8Name(codec)) {
+        if (ok)
+            *ok = isValidUtf8(bytes);
+        return QString::fromUtf8(bytes);
+    }
+    iconv_t cd = iconv_open("UTF-8", codec.constData());
+    if (cd == iconv_t(-1)) {
+        if (ok)
+            *ok = false;
+        return QString::fromLocal8Bit(bytes);
+    }
+    QByteArray in = bytes;
+    QByteArray out;
+    char buf[4096];
+    char* src = in.data();
+    size_t srcLeft = size_t(in.size());
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, int(dst - buf));
+        if (r == size_t(-1)) {
+            if (errno == E2BIG)
+                continue;
+            if (ok)
+                *ok = false;
+            out.append("\xEF\xBF\xBD"); // U+FFFD
+            ++src;
+            --srcLeft;
+        }
+    }
+    iconv_close(cd);
+    return QString::fromUtf8(out);
+}
+
+QByteArray systemCodec() {
+    const char* cs = nl_langinfo(CODESET);
+    if (!cs || !*cs || QByteArray(cs) == "ANSI_X3.4-1968")
+        return QByteArrayLiteral("UTF-8");
+    return QByteArray(cs);
+}
+
+} // namespace TextCodec

@@ -1,0 +1,202 @@
+#include "ui/common/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+#include <deque>
+
+namespace Dialogs {
+namespace {
+
+struct ScriptState {
+    bool active = false;
+    std::deque<bool> yes;
+    std::deque<QString> files;
+    std::deque<std::optional<QString>> inputs;
+    std::deque<std::optional<QColor>> colors;
+    std::deque<QString> openFiles;
+    QList<Asked> log;
+};
+
+ScriptState& S() {
+    static ScriptState s;
+    return s;
+}
+
+QWidget* owner() {
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon iconFor(Kind kind) {
+    switch (kind) {
+    case Kind::Info:
+        return QMessageBox::Information;
+    case Kind::Question:
+        return QMessageBox::Question;
+    case Kind::Error:
+        return QMessageBox::Critical;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+void Script::install() {
+    S() = ScriptState{};
+    S().active = true;
+}
+void Script::uninstall() {
+    S() = ScriptState{};
+}
+bool Script::active() {
+    return S().active;
+}
+void Script::answerYes(bool yes) {
+    S().yes.push_back(yes);
+}
+void Script::answerSaveFile(const QString& path) {
+    S().files.push_back(path);
+}
+void Script::answerInput(const std::optional<QString>& value) {
+    S().inputs.push_back(value);
+}
+void Script::answerOpenFile(const QString& path) {
+    S().openFiles.push_back(path);
+}
+void Script::answerColor(const std::optional<QColor>& color) {
+    S().colors.push_back(color);
+}
+QList<Asked>& Script::log() {
+    return S().log;
+}
+QStringList Script::texts(Kind kind) {
+    QStringList out;
+    for (const Asked& a : S().log)
+        if (a.kind == kind)
+            out << a.text;
+    return out;
+}
+void Script::clear() {
+    S().yes.clear();
+    S().files.clear();
+    S().inputs.clear();
+    S().colors.clear();
+    S().openFiles.clear();
+    S().log.clear();
+}
+
+void showMessage(Kind kind, const QString& caption, const QString& text) {
+    if (S().active) {
+        S().log.append({kind, caption, text, {}});
+        return;
+    }
+    QMessageBox box(iconFor(kind), caption, text, QMessageBox::Ok, owner());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+bool askQuestion(const QString& caption, const QString& text) {
+    if (S().active) {
+        S().log.append({Kind::Question, caption, text, {}});
+        if (S().yes.empty())
+            return false;
+        bool answer = S().yes.front();
+        S().yes.pop_front();
+        return answer;
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    owner());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString askSaveFileName(const QString& filter, const QString& defaultExt,
+                        const QString& proposedName) {
+    QString chosen;
+    if (S().active) {
+        S().log.append({Kind::SaveFile, QString(), proposedName, filter});
+        if (!S().files.empty()) {
+            chosen = S().files.front();
+            S().files.pop_front();
+        }
+    } else {
+        // "txt文件(*.txt)|*.txt" -> "txt文件(*.txt)"; the pattern part is already in the text.
+        QString qtFilter = filter.section('|', 0, 0);
+        chosen = QFileDialog::getSaveFileName(owner(), QString(), proposedName, qtFilter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite);
+    }
+    if (!chosen.isEmpty() && !defaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        chosen += defaultExt;
+    return chosen;
+}
+
+std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+                                  const QString& initial) {
+    if (S().active) {
+        S().log.append({Kind::Input, caption, prompt, initial});
+        if (S().inputs.empty())
+            return std::nullopt;
+        auto v = S().inputs.front();
+        S().inputs.pop_front();
+        return v;
+    }
+    bool ok = false;
+    QString v = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString askOpenFileName(const QString& caption, const QString& filter) {
+    if (S().active) {
+        S().log.append({Kind::OpenFile, caption, QString(), filter});
+        if (S().openFiles.empty())
+            return QString();
+        QString chosen = S().openFiles.front();
+        S().openFiles.pop_front();
+        return chosen;
+    }
+    return QFileDialog::getOpenFileName(owner(), caption, QString(), filter);
+}
+
+std::optional<QColor> askColor(const QString& caption, const QColor& initial) {
+    if (S().active) {
+        S().log.append({Kind::Color, caption, initial.name(), {}});
+        if (S().colors.empty())
+            return std::nullopt;
+        auto c = S().colors.front();
+        S().colors.pop_front();
+        return c;
+    }
+    installToolkitTranslation();
+    // The toolkit's own dialog, so its texts follow the Chinese translation.
+    const QColor chosen =
+        QColorDialog::getColor(initial, owner(), caption, QColorDialog::DontUseNativeDialog);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+void installToolkitTranslation() {
+    static bool done = false;
+    if (done || !QCoreApplication::instance())
+        return;
+    done = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator; // no translation installed: the toolkit's English stays
+}
+
+} // namespace Dialogs

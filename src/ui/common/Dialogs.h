@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Every dialog of the program goes through here, so tests can script the
+// answers and check exactly what the user was shown.
+namespace Dialogs {
+
+enum class Kind { Info, Question, Error, Message, SaveFile, Input, Color, OpenFile };
+
+struct Asked {
+    Kind kind;
+    QString caption;
+    QString text;   // message, or the input prompt, or the save dialog's proposed name,
+                    // or the colour dialog's initial colour (#rrggbb)
+    QString detail; // save and open dialogs: filter; input box: initial value
+};
+
+// Test hook. While installed no real dialog is shown: questions take the next
+// scripted answer (No when none is left), the save dialog, the input box and
+// the colour dialog take theirs (Cancel when none is left), and everything
+// asked is recorded.
+class Script {
+public:
+    static void install();
+    static void uninstall();
+    static bool active();
+    static void answerYes(bool yes);
+    static void answerSaveFile(const QString& path); // empty = Cancel
+    static void answerInput(const std::optional<QString>& value);
+    static void answerOpenFile(const QString& path);             // empty = Cancel
+    static void answerColor(const std::optional<QColor>& color); // nullopt = Cancel
+    static QList<Asked>& log();
+    static QStringList texts(Kind kind); // texts of every dialog of one kind, in order
+    static void clear();                 // forget the log and any unused answers
+};
+
+void showMessage(Kind kind, const QString& caption, const QString& text);
+bool askQuestion(const QString& caption, const QString& text);
+// Returns the chosen path, or an empty text on Cancel. `filter` uses the
+// "description|pattern" form; `defaultExt` (".txt") is added to a bare name.
+QString askSaveFileName(const QString& filter, const QString& defaultExt,
+                        const QString& proposedName);
+std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+                                  const QString& initial);
+// Returns the chosen existing file, or an empty text on Cancel. `filter` is in
+// Qt's form: "名单文件 (*.txt *.csv);;所有文件 (*)".
+QString askOpenFileName(const QString& caption, const QString& filter);
+// The toolkit's colour dialog, starting at `initial`. Nothing on Cancel.
+std::optional<QColor> askColor(const QString& caption, const QColor& initial);
+
+// Loads the toolkit's own Chinese texts (standard dialogs, edit menus) once.
+void installToolkitTranslation();
+
+} // namespace Dialogs

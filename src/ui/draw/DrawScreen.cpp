@@ -1,0 +1,547 @@
+#include "ui/draw/DrawScreen.h"
+
+#include "core/settings/ColorText.h"
+#include "core/settings/Settings.h"
+#include "core/support/AsciiText.h"
+#include "core/support/ProgramFolder.h"
+#include "ui/common/AutoLabel.h"
+#include "ui/common/Colors.h"
+#include "ui/common/EventPump.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/Resources.h"
+#include "ui/common/UserAction.h"
+#include "ui/common/WidgetHelpers.h"
+#include "ui/draw/CuePlayer.h"
+#include "ui/draw/MemoryTrim.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+using Settings::Reader;
+
+const QString kReadyPrompt = QStringLiteral("请按空格键开始抽奖");
+const QString kAllDrawnQuestion = QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？");
+const QString kShowAgainQuestion = QStringLiteral("已经抽奖完毕，是否显示抽奖结果？");
+constexpr int kBottomBarHeight = 45;
+constexpr int kPrizePicWidth = 325;
+constexpr int kPrizePicHeight = 268;
+constexpr int kPrizeRightMargin = 40; // prize caption and picture: distance from the right edge
+constexpr int kPrizeTop = 150;
+
+QString setting(const QString& key) {
+    return Settings::readText(key, Reader::DrawScreen);
+}
+int settingInt(const QString& key) {
+    return Settings::readInteger(key, Reader::DrawScreen);
+}
+
+QColor settingColor(const QString& key) {
+    qint32 value = 0;
+    if (!ColorText::fromText(setting(key), &value)) // an unreadable colour keeps the default look
+        ColorText::fromText(Settings::defaultFor(key, Reader::DrawScreen), &value);
+    return toQColor(value);
+}
+
+AutoLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QColor& color,
+                     const QFont& font) {
+    auto* l = new AutoLabel(parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setTextColor(color);
+    l->setRawText(text);
+    return l;
+}
+
+QFont makeFont(const QString& family, int points, bool bold = false) {
+    QFont f = familyFont(family); // a family that is not installed draws in a Chinese font
+    f.setPointSize(points > 0 ? points : 1);
+    f.setBold(bold);
+    return f;
+}
+
+QFont pixelFont(const QString& family, int pixels) {
+    QFont f(family);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// The pop-up menu shows its icons at their full 28 x 28 pixels.
+class MenuIconStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize)
+            return 28;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+DrawScreen::DrawScreen(QWidget* parent) : QWidget(parent) {
+    initResources();
+    setObjectName(QStringLiteral("frmMain"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    resize(screen->geometry().size());
+    setWindowTitle(QStringLiteral("Quorva抽奖软件") + QLatin1Char(' ') +
+                   QStringLiteral("V20160406"));
+    m_appDir = programFolder();
+    setFocusPolicy(Qt::StrongFocus);
+    buildControls();
+    buildMenu();
+
+    m_cues = new CuePlayer(this);
+    m_cues->setObjectName(QStringLiteral("MediaPlayer1"));
+    connect(m_cues, &CuePlayer::completed, this, &DrawScreen::onCueCompleted);
+
+    m_rollTimer = new QTimer(this);
+    m_rollTimer->setObjectName(QStringLiteral("tmrPreview"));
+    m_rollTimer->setInterval(100);
+    connect(m_rollTimer, &QTimer::timeout, this, [this] { runUserAction([this] { rollOnce(); }); });
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setObjectName(QStringLiteral("tmrLucky"));
+    m_scrollTimer->setInterval(20);
+    connect(m_scrollTimer, &QTimer::timeout, this, &DrawScreen::scrollResults);
+    auto* clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("tmrTime"));
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &DrawScreen::updateClock);
+    clock->start();
+    auto* memoryTrim = new QTimer(this);
+    memoryTrim->setObjectName(QStringLiteral("tmrClearMemory"));
+    memoryTrim->setInterval(5000);
+    connect(memoryTrim, &QTimer::timeout, this, [] { trimWorkingSet(); });
+    memoryTrim->start();
+    m_lastSize = size();
+}
+
+DrawScreen::~DrawScreen() = default;
+
+void DrawScreen::buildControls() {
+    const int w = width();
+    const int h = height();
+
+    m_background = new QLabel(this);
+    m_background->setObjectName(QStringLiteral("imgBg"));
+    m_background->setScaledContents(true);
+    m_background->setPixmap(QPixmap(QStringLiteral(":/images/background.jpg")));
+    m_background->setGeometry(0, 0, w, h - kBottomBarHeight);
+
+    m_lucky = makeLabel(this, QStringLiteral("lblLucky"), kReadyPrompt, Qt::yellow,
+                        makeFont(QStringLiteral("Tahoma"), 35));
+    m_lucky->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_lucky->move((w - m_lucky->width()) / 2, (h - m_lucky->height()) / 2);
+    m_lucky->hide();
+
+    m_mainTitle = makeLabel(this, QStringLiteral("lblMainTitle"), QStringLiteral("Quorva抽奖软件"),
+                            Qt::white, makeFont(QStringLiteral("Tahoma"), 35, true));
+    m_mainTitle->hide();
+    m_subTitle = makeLabel(this, QStringLiteral("lblSubTitle"), QStringLiteral("抽奖仪式"),
+                           Qt::yellow, makeFont(QStringLiteral("Tahoma"), 25, true));
+    m_subTitle->hide();
+
+    m_prizeTitle = makeLabel(this, QStringLiteral("lblPrizeTitle"), QString(), Qt::yellow,
+                             pixelFont(QStringLiteral("Tekton Pro"), 23));
+    m_prizeTitle->move(w - kPrizePicWidth - kPrizeRightMargin, kPrizeTop);
+    m_prizePicture = new QLabel(this);
+    m_prizePicture->setObjectName(QStringLiteral("imgPrizePic"));
+    m_prizePicture->setScaledContents(true);
+    m_prizePicture->setGeometry(w - kPrizePicWidth - kPrizeRightMargin, kPrizeTop + 40,
+                                kPrizePicWidth, kPrizePicHeight);
+
+    // The bottom bar lies in front of the centre text.
+    m_bottomBar = new QLabel(this);
+    m_bottomBar->setObjectName(QStringLiteral("imgBottom"));
+    m_bottomBar->setScaledContents(true);
+    m_bottomBar->setPixmap(QPixmap(QStringLiteral(":/images/bottom.png")));
+    m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
+
+    m_currentPrize =
+        makeLabel(this, QStringLiteral("lblCurrentPrize"), QStringLiteral("Quorva抽奖软件"),
+                  Qt::yellow, pixelFont(QStringLiteral("Tahoma"), 22));
+    m_currentPrize->move((w - m_currentPrize->width()) / 2,
+                         h - kBottomBarHeight + (kBottomBarHeight - m_currentPrize->height()) / 2);
+    m_clock = makeLabel(this, QStringLiteral("lblTime"), QStringLiteral("00:00:00"), Qt::white,
+                        pixelFont(QStringLiteral("Tahoma"), 20));
+    m_tips = makeLabel(this, QStringLiteral("lblTips"), QStringLiteral("所有功能尽在右键菜单中"),
+                       Qt::white, pixelFont(QStringLiteral("Tahoma"), 20));
+
+    for (QWidget* wdg : {static_cast<QWidget*>(m_background), static_cast<QWidget*>(m_lucky),
+                         static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_subTitle),
+                         static_cast<QWidget*>(m_prizePicture)})
+        wdg->installEventFilter(this);
+    m_lucky->setMouseTracking(true);
+    m_lucky->setAttribute(Qt::WA_Hover);
+}
+
+void DrawScreen::buildMenu() {
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmMain"));
+    QFont menuFont = m_menu->font();
+    menuFont.setPointSize(11);
+    m_menu->setFont(menuFont);
+    auto* menuStyle = new MenuIconStyle;
+    menuStyle->setParent(m_menu);
+    m_menu->setStyle(menuStyle);
+    auto add = [this](const QString& name, const QString& caption, const QString& icon) {
+        QAction* a = m_menu->addAction(QIcon(QStringLiteral(":/icons/") + icon + ".png"), caption);
+        a->setObjectName(name);
+        return a;
+    };
+    QAction* prizes =
+        add(QStringLiteral("NPrize"), QStringLiteral("第一步：设置奖项"), QStringLiteral("prize"));
+    QAction* names =
+        add(QStringLiteral("NName"), QStringLiteral("第二步：设置名单 "), QStringLiteral("names"));
+    QAction* start = add(QStringLiteral("NOpenPrizeTask"), QStringLiteral("第三步：开始抽奖"),
+                         QStringLiteral("start"));
+    m_menu->addSeparator();
+    m_showResultsAction = add(QStringLiteral("NShowLuckyName"), QStringLiteral("显示中奖名单"),
+                              QStringLiteral("results"));
+    m_returnAction =
+        add(QStringLiteral("NReturnBack"), QStringLiteral("返回抽奖界面"), QStringLiteral("back"));
+    m_returnAction->setEnabled(false);
+    QAction* exportWinners = add(QStringLiteral("NExportLucky"), QStringLiteral("导出中奖名单"),
+                                 QStringLiteral("export"));
+    QAction* restart = add(QStringLiteral("NPrizeAgain"), QStringLiteral("重新开始抽奖"),
+                           QStringLiteral("restart"));
+    m_menu->addSeparator();
+    m_fullWindowAction = add(QStringLiteral("NFullWindow"), QStringLiteral("进入全屏显示 (&ESC)"),
+                             QStringLiteral("fullscreen"));
+    QAction* settings =
+        add(QStringLiteral("NSetting"), QStringLiteral("系统设置"), QStringLiteral("settings"));
+    m_menu->addSeparator();
+    QAction* quit =
+        add(QStringLiteral("NCloseAll"), QStringLiteral("退出程序"), QStringLiteral("exit"));
+
+    connect(prizes, &QAction::triggered, this, &DrawScreen::prizesWanted);
+    connect(names, &QAction::triggered, this, &DrawScreen::namesWanted);
+    connect(settings, &QAction::triggered, this, &DrawScreen::settingsWanted);
+    connect(start, &QAction::triggered, this,
+            [this] { runUserAction([this] { selectCurrentPrize(); }); });
+    connect(m_showResultsAction, &QAction::triggered, this,
+            [this] { runUserAction([this] { selectCurrentPrize(); }); });
+    connect(m_returnAction, &QAction::triggered, this, &DrawScreen::returnToDraw);
+    connect(exportWinners, &QAction::triggered, this,
+            [this] { runUserAction([this] { Q_EMIT exportWinnersWanted(); }); });
+    connect(restart, &QAction::triggered, this,
+            [this] { runUserAction([this] { restartDraw(); }); });
+    connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
+    connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
+}
+
+void DrawScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        runUserAction([this] {
+            loadScreenLayout();
+            playCue(QStringLiteral("/运行程序.mp3"));
+        });
+    }
+}
+
+void DrawScreen::applyTitle(AutoLabel* label, const QString& prefix, int homeTop) {
+    const QString title = setting(prefix);
+    const int top = settingInt(prefix + QStringLiteral("Top"));
+    const int bottom = settingInt(prefix + QStringLiteral("Bottom"));
+    const int left = settingInt(prefix + QStringLiteral("Left"));
+    const int right = settingInt(prefix + QStringLiteral("Right"));
+    const QString font = setting(prefix + QStringLiteral("Font"));
+    const int size = settingInt(prefix + QStringLiteral("FontSize"));
+    const QColor color = settingColor(prefix + QStringLiteral("FontColor"));
+
+    label->setRawText(title);
+    label->setFont(makeFont(font, size, true));
+    label->setTextColor(color);
+    label->adjustSize(); // the width is taken after text and font are set
+    const int screenWidth = screen()->geometry().width();
+    label->move((screenWidth - label->width()) / 2 + left - right, top + homeTop - bottom);
+    label->show();
+}
+
+void DrawScreen::loadScreenLayout() {
+    const QString background = setting(Settings::BackgroundPic);
+    const QString path = m_appDir + QStringLiteral("/Data/背景图片/") + background;
+    if (!background.isEmpty() && QFileInfo(path).isFile()) {
+        QPixmap pic(path);
+        if (!pic.isNull())
+            m_background->setPixmap(pic);
+    }
+    applyTitle(m_mainTitle, QStringLiteral("MainTitle"), 65);
+    applyTitle(m_subTitle, QStringLiteral("SubTitle"), 123);
+
+    m_lucky->setFont(makeFont(setting(Settings::LuckyFont), settingInt(Settings::LuckyFontSize)));
+    m_lucky->setTextColor(settingColor(Settings::LuckyFontColor));
+    m_lucky->adjustSize();
+    m_lucky->show();
+
+    m_session.setNoRepeat(Settings::readBool(Settings::NotAllowRepeat, Reader::DrawScreen));
+}
+
+void DrawScreen::toggleFullScreen() {
+    const QRect screenRect = screen()->geometry();
+    if (!m_fullScreen) {
+        m_fullScreen = true;
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setWindowState(Qt::WindowNoState); // not maximised: the whole screen, panels included
+        setGeometry(screenRect);
+        show();
+        m_fullWindowAction->setText(QStringLiteral("退出全屏显示(&ESC)"));
+    } else {
+        m_fullScreen = false;
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        showMaximized();
+        m_fullWindowAction->setText(QStringLiteral("进入全屏显示(&ESC)"));
+    }
+    activateWindow();
+    setFocus();
+}
+
+void DrawScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    const QSize old = m_lastSize;
+    m_lastSize = size();
+    m_background->setGeometry(0, 0, w, h - kBottomBarHeight);
+    m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
+    auto barTop = [h](QWidget* l) {
+        return h - kBottomBarHeight + (kBottomBarHeight - l->height()) / 2;
+    };
+    m_clock->move(10, barTop(m_clock));
+    m_tips->move(w - m_tips->width() - 10, barTop(m_tips));
+    if (old.isValid() && old.width() > 0 && old.height() > 0 && old != size()) {
+        // The status line keeps its place relative to the width, the centre
+        // text relative to the window's size, the prize caption and picture
+        // their distance from the right edge.
+        m_currentPrize->move(m_currentPrize->x() * w / old.width(), barTop(m_currentPrize));
+        m_lucky->move(m_lucky->x() * w / old.width(), m_lucky->y() * h / old.height());
+        const int shift = w - old.width();
+        m_prizeTitle->move(m_prizeTitle->x() + shift, m_prizeTitle->y());
+        m_prizePicture->move(m_prizePicture->x() + shift, m_prizePicture->y());
+    } else {
+        m_currentPrize->move(m_currentPrize->x(), barTop(m_currentPrize));
+    }
+}
+
+bool DrawScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        toggleFullScreen();
+        return true;
+    }
+    if (watched == m_lucky && m_session.state() == DrawState::ResultsShown) {
+        // A click on the scrolling results pauses them; leaving the text resumes.
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_scrollTimer->stop();
+        else if (event->type() == QEvent::Leave)
+            m_scrollTimer->start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DrawScreen::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    QApplication::quit(); // closing the draw screen ends the program
+}
+
+void DrawScreen::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_session.busy())
+        return; // no menu command while a loop of the draw is running
+    m_menu->popup(event->globalPos());
+}
+
+void DrawScreen::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        toggleFullScreen();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Space) {
+        runUserAction([this] { onSpace(); });
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DrawScreen::onSpace() {
+    if (m_session.busy())
+        return;
+    switch (m_session.state()) {
+    case DrawState::Ready:
+        startRound();
+        break;
+    case DrawState::Rolling:
+        stopRound();
+        break;
+    case DrawState::ResultsShown:
+        m_rollTimer->stop();
+        if (askYesNo(kShowAgainQuestion))
+            showAllResults();
+        break;
+    case DrawState::Idle:
+    case DrawState::AllDrawn:
+        selectCurrentPrize();
+        break;
+    }
+}
+
+void DrawScreen::selectCurrentPrize() {
+    switch (m_session.selectNextPrize()) {
+    case DrawSession::Selection::Refused:
+        showError(m_session.error());
+        return;
+    case DrawSession::Selection::Ready:
+        m_showResultsAction->setEnabled(false);
+        m_currentPrize->setRawText(m_session.statusLine());
+        m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+        showTitles(true);
+        return;
+    case DrawSession::Selection::AllDrawn:
+        m_showResultsAction->setEnabled(true);
+        m_prizeTitle->setRawText(QString());
+        m_prizePicture->clear();
+        if (askYesNo(kAllDrawnQuestion)) {
+            m_session.showResults();
+            showAllResults();
+        }
+        return;
+    }
+}
+
+void DrawScreen::showTitles(bool show) {
+    m_mainTitle->setVisible(show);
+    m_subTitle->setVisible(show);
+    m_currentPrize->setVisible(show);
+}
+
+void DrawScreen::startRound() {
+    QString status = m_currentPrize->rawText();
+    const int at = status.indexOf(QStringLiteral("准备"));
+    if (at >= 0)
+        status.replace(at, 2, QStringLiteral("正在"));
+    m_currentPrize->setRawText(status); // not re-centred
+    playCue(QStringLiteral("/抽奖进行中.mp3"));
+    m_session.startRound(EventPump());
+    m_rollTimer->start();
+    showPrizeInfo();
+}
+
+void DrawScreen::rollOnce() {
+    if (m_session.busy())
+        return;
+    if (!m_session.tick(EventPump())) {
+        m_rollTimer->stop();
+        return;
+    }
+    QString text;
+    for (const QString& p : m_session.picks())
+        text += p + QStringLiteral("\r\n");
+    m_lucky->setRawText(text);
+    m_lucky->move((width() - m_lucky->width()) / 2,
+                  (height() + m_subTitle->y() - m_subTitle->height() - m_lucky->height()) / 2);
+}
+
+void DrawScreen::stopRound() {
+    playCue(QStringLiteral("/抽奖停止.mp3"));
+    m_rollTimer->stop();
+    const QStringList errors = m_session.stopRound([] { QCoreApplication::processEvents(); });
+    for (const QString& error : errors)
+        showPlainMessage(error);
+    selectCurrentPrize();
+}
+
+void DrawScreen::showPrizeInfo() {
+    if (Settings::readBool(Settings::HidePrizeNameAndPic, Reader::DrawScreen)) {
+        m_prizeTitle->hide();
+        m_prizePicture->hide();
+        return;
+    }
+    m_prizeTitle->show();
+    m_prizePicture->show();
+    const Prize& prize = m_session.prize();
+    QString caption = QStringLiteral("奖项：") + prize.title;
+    if (!trimBlanks(prize.prizeTitle).isEmpty())
+        caption += QStringLiteral("\r") + QStringLiteral("奖品：") + prize.prizeTitle;
+    m_prizeTitle->setRawText(caption);
+    const QString path = m_appDir + QStringLiteral("/Data/奖品图片/") + prize.picName;
+    QPixmap pic;
+    if (!prize.picName.isEmpty() && QFileInfo(path).isFile() && pic.load(path)) {
+        m_prizePicture->setPixmap(pic);
+        m_prizePicture->move(m_prizePicture->x(), m_prizeTitle->y() + m_prizeTitle->height() + 5);
+    } else {
+        m_prizePicture->clear();
+    }
+}
+
+void DrawScreen::showAllResults() {
+    m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
+    m_lucky->move((width() - m_lucky->width()) / 2, m_lucky->y());
+    showTitles(false);
+    m_scrollTimer->start();
+    m_returnAction->setEnabled(true);
+    playCue(QStringLiteral("/展示中奖名单.mp3"));
+}
+
+void DrawScreen::scrollResults() {
+    QCoreApplication::processEvents();
+    int top = m_lucky->y() - 1;
+    if (top < -m_lucky->height())
+        top = height() - m_bottomBar->height(); // re-enter from the top of the bottom bar
+    m_lucky->move(m_lucky->x(), top);
+}
+
+void DrawScreen::centreReadyPrompt() {
+    m_lucky->setRawText(kReadyPrompt);
+    m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
+}
+
+void DrawScreen::returnToDraw() {
+    m_session.returnToDraw();
+    m_cues->stop();
+    m_scrollTimer->stop();
+    m_rollTimer->stop();
+    m_returnAction->setEnabled(false);
+    centreReadyPrompt();
+    showTitles(true);
+}
+
+void DrawScreen::restartDraw() {
+    if (!askYesNo(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
+        return;
+    m_scrollTimer->stop();
+    m_rollTimer->stop();
+    centreReadyPrompt();
+    const StatementResult cleared = m_session.clearWinners();
+    if (!cleared)
+        showPlainMessage(cleared.error);
+    showInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
+    selectCurrentPrize();
+    m_currentPrize->show();
+}
+
+void DrawScreen::updateClock() {
+    m_clock->setRawText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void DrawScreen::playCue(const QString& filePart) {
+    m_cues->play(m_appDir + QStringLiteral("/Data/抽奖音乐") + filePart);
+}
+
+void DrawScreen::onCueCompleted() {
+    if (m_session.state() == DrawState::Rolling)
+        playCue(QStringLiteral("/抽奖进行中.mp3"));
+    if (m_session.state() == DrawState::ResultsShown)
+        playCue(QStringLiteral("/展示中奖名单.mp3"));
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/draw/DrawSession.h"
+
+#include <QWidget>
+
+class AutoLabel;
+class CuePlayer;
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+// The draw screen: a full-window display run in front of the audience.
+// Space drives the draw, Esc toggles full screen, the right-click menu
+// offers everything else. The draw itself lives in a DrawSession; this
+// window shows it, times it and plays its cues.
+class DrawScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit DrawScreen(QWidget* parent = nullptr);
+    ~DrawScreen() override;
+
+    // Reads the display keys of the configuration and applies them.
+    void loadScreenLayout();
+    void toggleFullScreen();
+    bool isFullScreenMode() const { return m_fullScreen; }
+
+    // Shows every prize's winners scrolling up the screen.
+    void showAllResults();
+
+    const DrawSession& session() const { return m_session; }
+    DrawState state() const { return m_session.state(); }
+    CuePlayer* cuePlayer() const { return m_cues; }
+
+Q_SIGNALS:
+    void prizesWanted();
+    void namesWanted();
+    void settingsWanted();
+    // The menu's "导出中奖名单": the participant list exports its winners.
+    void exportWinnersWanted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void applyTitle(AutoLabel* label, const QString& prefix, int homeTop);
+    void onSpace();
+    void selectCurrentPrize();
+    void startRound();
+    void stopRound();
+    void rollOnce();
+    void showPrizeInfo();
+    void askAndShowResults();
+    void returnToDraw();
+    void restartDraw();
+    void scrollResults();
+    void centreReadyPrompt();
+    void showTitles(bool show);
+    void playCue(const QString& filePart);
+    void onCueCompleted();
+    void updateClock();
+
+    DrawSession m_session;
+    CuePlayer* m_cues = nullptr;
+    bool m_fullScreen = false;
+    bool m_shownOnce = false;
+    QSize m_lastSize;
+    QString m_appDir;
+
+    QLabel* m_background = nullptr;
+    AutoLabel* m_mainTitle = nullptr;
+    AutoLabel* m_subTitle = nullptr;
+    AutoLabel* m_lucky = nullptr;
+    AutoLabel* m_prizeTitle = nullptr;
+    QLabel* m_prizePicture = nullptr;
+    QLabel* m_bottomBar = nullptr;
+    AutoLabel* m_currentPrize = nullptr;
+    AutoLabel* m_clock = nullptr;
+    AutoLabel* m_tips = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_showResultsAction = nullptr;
+    QAction* m_returnAction = nullptr;
+    QAction* m_fullWindowAction = nullptr;
+    QTimer* m_rollTimer = nullptr;
+    QTimer* m_scrollTimer = nullptr;
+};

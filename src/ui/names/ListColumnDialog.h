@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/support/ListFileReader.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// Lets the operator pick which column of a table read from a file holds the
+// participants, and whether its first row is a header, with the first rows in
+// view. The table must outlive the dialog.
+class ListColumnDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPreviewRows = 20;
+
+    ListColumnDialog(const ListFileReader::Table& table, const QString& fileName,
+                     QWidget* parent = nullptr);
+
+    int column() const;
+    void setColumn(int column);
+    bool skipHeader() const;
+    void setSkipHeader(bool skip);
+    // The chosen column as lines for the import text area.
+    QStringList lines() const;
+
+private:
+    void showChoice();
+
+    const ListFileReader::Table& m_table;
+    QLabel* m_lblInfo;
+    QTableWidget* m_tblPreview;
+    QComboBox* m_cbbColumn;
+    QCheckBox* m_chkHeader;
+    QLabel* m_lblCount;
+    QPushButton* m_btnOk;
+    QPushButton* m_btnCancel;
+};
+
+// Asks for a list file, reads it and, for a table of several columns, lets the
+// operator choose the column. Returns the lines for the import text area, or
+// nothing when the operator cancels or the file cannot be read (the reason is
+// shown in the error box).
+std::optional<QStringList> readListFromFile(QWidget* parent);

@@ -1,0 +1,253 @@
+#include "ui/names/NameListWindow.h"
+
+#include "core/settings/Settings.h"
+#include "core/store/Store.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/GridAdapter.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/UserAction.h"
+#include "ui/common/WidgetHelpers.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <functional>
+#include <optional>
+
+namespace {
+constexpr int kColNumber = 0;
+constexpr int kColId = 1;
+constexpr int kColTitle = 2;
+constexpr int kColPrize = 3;
+} // namespace
+
+NameListWindow::NameListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("frmName"));
+    setWindowTitle(QStringLiteral("设置名单"));
+    buildControls();
+    m_adapter = new GridAdapter(findChild<QTableView*>(QStringLiteral("vst")), true, this);
+    m_adapter->onEditing = [](int, int column) { return column == kColTitle; };
+    m_adapter->onNewText = [this](int row, int column, const QString& text) {
+        storeEditedText(row, column, text);
+    };
+    connect(m_adapter, &GridAdapter::clicked, this,
+            [this] { runUserAction([this] { editClickedCell(); }); });
+    initColumns();
+}
+
+NameListWindow::~NameListWindow() = default;
+
+void NameListWindow::buildControls() {
+    resize(760, 540);
+
+    m_listGroup = new QGroupBox(QStringLiteral("已录入名单"), this);
+    m_listGroup->setObjectName(QStringLiteral("grpNameList"));
+    auto* vst = new QTableView(m_listGroup);
+    vst->setObjectName(QStringLiteral("vst"));
+    auto* listLayout = new QVBoxLayout(m_listGroup);
+    listLayout->addWidget(vst);
+
+    auto* grpOperate = new QGroupBox(QStringLiteral("操作"), this);
+    grpOperate->setObjectName(QStringLiteral("grpOperate"));
+    grpOperate->setFixedWidth(150);
+    auto* buttons = new QVBoxLayout(grpOperate);
+    auto button = [&](const char* name, const QString& caption, const char* icon,
+                      std::function<void()> action) {
+        QPushButton* b =
+            makeIconButton(grpOperate, QLatin1String(name), caption, QLatin1String(icon));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [action] { runUserAction(action); });
+        return b;
+    };
+    button("btnSearch", QStringLiteral("查找"), "search", [this] { search(); });
+    m_allNames = button("btnAllName", QStringLiteral("全部名单"), "refresh",
+                        [this] { loadNameList(false); });
+    button("btnLucky", QStringLiteral("中奖名单"), "results", [this] { loadNameList(true); });
+    button("btnAdd", QStringLiteral("新增"), "add", [this] { addRow(); });
+    button("btnDelete", QStringLiteral("删除"), "delete", [this] { deleteSelected(); });
+    button("btnClean", QStringLiteral("清空全部名单"), "clean", [this] { deleteAll(); });
+    button("btnCleanAllLucky", QStringLiteral("清空中奖记录"), "clean", [this] { clearWinners(); });
+    button("btnAutoCreate", QStringLiteral("生成号码"), "generate",
+           [this] { Q_EMIT generatorWanted(); });
+    button("btnImport", QStringLiteral("导入名单"), "import", [this] { Q_EMIT importWanted(); });
+    button("btnExportAll", QStringLiteral("导出全部名单"), "export",
+           [this] { exportList(false, QStringLiteral("全部名单")); });
+    button("btnExportLucky", QStringLiteral("导出中奖名单"), "export", [this] { exportWinners(); });
+    buttons->addStretch(1);
+    m_allNames->setDefault(true); // Enter reloads every entry (see eventFilter)
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_listGroup, 1);
+    layout->addWidget(grpOperate);
+
+    // The window sees keys before its controls (Esc, Enter).
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void NameListWindow::initColumns() {
+    m_adapter->clearColumns();
+    m_adapter->beginUpdate();
+    m_adapter->addColumn(QStringLiteral("序号"), 70, true);
+    m_adapter->addColumn(QStringLiteral("id"), 30, false);
+    m_adapter->addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    m_adapter->addColumn(QStringLiteral("中奖奖项"), 150, true);
+    m_adapter->endUpdate();
+}
+
+void NameListWindow::loadNameList(bool winnersOnly) {
+    const QList<Participant> entries = Store::participants(winnersOnly);
+    m_adapter->clear();
+    m_adapter->beginUpdate();
+    m_adapter->addRows(int(entries.size()));
+    for (int row = 0; row < entries.size(); ++row) {
+        const Participant& p = entries[row];
+        m_adapter->setCell(kColNumber, row, QString::number(row + 1));
+        m_adapter->setCell(kColId, row, p.id);
+        m_adapter->setCell(kColTitle, row, p.title);
+        m_adapter->setCell(kColPrize, row, p.prizeTitle);
+    }
+    m_adapter->endUpdate();
+    m_listGroup->setTitle(QStringLiteral("已录入名单 - 共 ") +
+                          QString::number(m_adapter->rowCount()) + QStringLiteral(" 个参选人"));
+}
+
+void NameListWindow::exportWinners() {
+    exportList(true, QStringLiteral("中奖名单"));
+}
+
+// Buttons ----------------------------------------------------------------
+
+void NameListWindow::search() {
+    const std::optional<QString> text = Dialogs::inputQuery(QStringLiteral("请输入抽奖显示内容"),
+                                                            QStringLiteral("关键字："), QString());
+    if (!text)
+        return;
+    m_adapter->selectRow(m_adapter->findRow(kColTitle, *text, true), true);
+}
+
+void NameListWindow::addRow() {
+    // Stored once its text is typed (storeEditedText); gone at the next load otherwise.
+    m_adapter->addRows(1);
+    m_adapter->selectLastRow();
+}
+
+void NameListWindow::deleteSelected() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0)
+        return;
+    const QString id = m_adapter->cell(kColId, row);
+    const QString title = m_adapter->cell(kColTitle, row);
+    if (!askYesNo(QStringLiteral("删除后不能恢复，是否确定删除：") + title + QStringLiteral(" ？")))
+        return;
+    // An unstored row has no id: nothing to delete, the reload drops it.
+    if (const std::optional<qint64> stored = parseId(id))
+        reportStatement(Store::deleteName(*stored));
+    loadNameList(false);
+}
+
+void NameListWindow::deleteAll() {
+    if (!askYesNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
+        return;
+    reportStatement(Store::deleteAllNames());
+    loadNameList(false);
+}
+
+void NameListWindow::clearWinners() {
+    if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    reportStatement(Store::clearAllWinners());
+    loadNameList(false);
+}
+
+void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {
+    loadNameList(winnersOnly);
+    exportGridToText(m_adapter,
+                     namePrefix +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),
+                     Settings::exportCodec());
+}
+
+// Grid -------------------------------------------------------------------
+
+void NameListWindow::editClickedCell() {
+    const int row = m_adapter->focusedRow();
+    const int column = m_adapter->focusedColumn();
+    if (row < 0 || column == kColNumber)
+        return;
+    m_adapter->editCell(row, column); // onEditing decides
+}
+
+void NameListWindow::storeEditedText(int row, int column, const QString& text) {
+    if (column != kColTitle)
+        return;
+    if (Store::nameExists(text)) {
+        showError(QStringLiteral("抽奖名单已存在！"));
+        return;
+    }
+    const QString idText = m_adapter->cell(kColId, row);
+    if (idText.isEmpty()) {
+        reportStatement(Store::addName(text));
+        loadNameList(false);
+        m_adapter->selectLastRow(); // the new entry has the highest id
+    } else if (const std::optional<qint64> id = parseId(idText)) {
+        reportStatement(Store::updateName(*id, text));
+        loadNameList(false);
+    }
+}
+
+// Window -----------------------------------------------------------------
+
+bool NameListWindow::closeOnEscape(int key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    close(); // hides; the window lives until the program ends
+    return true;
+}
+
+bool NameListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !m_adapter->isEditing()) {
+        // While a cell is edited its editor keeps Enter (accept) and Esc (drop).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            runUserAction([this, key] { closeOnEscape(key); });
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Like a dialog: a focused button takes Enter, elsewhere the default button.
+            auto* focusedButton = qobject_cast<QPushButton*>(watched);
+            (focusedButton ? focusedButton : m_allNames)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NameListWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_allNames->click();
+        return;
+    }
+    bool used = false;
+    runUserAction([&] { used = closeOnEscape(event->key()); });
+    if (!used)
+        QWidget::keyPressEvent(event);
+}
+
+void NameListWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from the task bar: not a new show
+    if (!m_placed) {
+        m_placed = true;
+        centreOnParent(this);
+    }
+    runUserAction([this] { loadNameList(false); });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class GridAdapter;
+class QGroupBox;
+class QPushButton;
+
+// The participant list: all entries or only the winners, find, add and edit
+// in place, delete, clear, and the two text exports. Created once at start,
+// shown non-modally and hidden when closed; Enter reloads all entries, Esc
+// closes the window (except while a cell is being edited).
+class NameListWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit NameListWindow(QWidget* parent = nullptr);
+    ~NameListWindow() override;
+
+    GridAdapter* adapter() const { return m_adapter; }
+
+    // Reloads the grid: every entry in id order, or the winners in prize order.
+    void loadNameList(bool winnersOnly);
+    // The draw screen's "导出中奖名单": loads the winners and saves them.
+    void exportWinners();
+
+Q_SIGNALS:
+    void importWanted();
+    void generatorWanted();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void initColumns();
+    void search();
+    void addRow();
+    void deleteSelected();
+    void deleteAll();
+    void clearWinners();
+    void exportList(bool winnersOnly, const QString& namePrefix);
+    void editClickedCell();
+    void storeEditedText(int row, int column, const QString& text);
+    bool closeOnEscape(int key);
+
+    GridAdapter* m_adapter = nullptr;
+    QGroupBox* m_listGroup = nullptr;
+    QPushButton* m_allNames = nullptr;
+    bool m_placed = false; // centred over the draw screen at the first show
+};

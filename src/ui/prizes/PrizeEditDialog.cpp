@@ -1,0 +1,372 @@
+#include "ui/prizes/PrizeEditDialog.h"
+
+#include "core/draw/RoundPlan.h"
+#include "core/store/Store.h"
+#include "core/support/ProgramFolder.h"
+#include "ui/common/FileLists.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/ShellOpen.h"
+#include "ui/common/UserAction.h"
+#include "ui/common/WidgetHelpers.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kNoPicture = QStringLiteral("不显示奖品图片");
+const QString kAddCaption = QStringLiteral("增加");
+const QString kEditCaption = QStringLiteral("修改");
+constexpr int kMinNum = 1;
+constexpr int kMaxNum = 100;
+
+QLabel* makeLabel(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+PrizeEditDialog::PrizeEditDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmPrizeEdit"));
+    setWindowTitle(QStringLiteral("编辑奖项"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    buildControls();
+    refreshPictureList();
+}
+
+PrizeEditDialog::~PrizeEditDialog() = default;
+
+void PrizeEditDialog::buildControls() {
+    m_imgPrize = new QLabel(this);
+    m_imgPrize->setObjectName(QStringLiteral("imgPrize"));
+    m_imgPrize->setScaledContents(true);
+    m_imgPrize->setFrameShape(QFrame::StyledPanel);
+    m_imgPrize->setFixedSize(300, 260);
+
+    m_edtTitle = new QLineEdit(this);
+    m_edtTitle->setObjectName(QStringLiteral("edtTitle"));
+    m_edtAllNum = new QLineEdit(QStringLiteral("1"), this);
+    m_edtAllNum->setObjectName(QStringLiteral("edtAllNum"));
+    m_edtPerNum = new QLineEdit(QStringLiteral("1"), this);
+    m_edtPerNum->setObjectName(QStringLiteral("edtPerNum"));
+    // The key filter drops typed non-digits; the validator keeps pasted ones out.
+    for (QLineEdit* e : {m_edtAllNum, m_edtPerNum}) {
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        e->installEventFilter(this);
+    }
+    m_ud1 = new UpDown(m_edtAllNum, kMinNum, kMaxNum, this);
+    m_ud1->setObjectName(QStringLiteral("ud1"));
+    m_ud2 = new UpDown(m_edtPerNum, kMinNum, kMaxNum, this);
+    m_ud2->setObjectName(QStringLiteral("ud2"));
+    m_edtPrizeTitle = new QLineEdit(this);
+    m_edtPrizeTitle->setObjectName(QStringLiteral("edtPrizeTitle"));
+    m_cbbPicName = new QComboBox(this);
+    m_cbbPicName->setObjectName(QStringLiteral("cbbPicName"));
+    m_cbbPicName->setEditable(false);
+    m_cbbPicName->setToolTip(QStringLiteral("显示【奖品图片】文件夹下的图片"));
+    m_cbbPicName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbbPicName->setMinimumContentsLength(12);
+    auto* openFolderButton = new QPushButton(QStringLiteral("打开图片夹"), this);
+    openFolderButton->setObjectName(QStringLiteral("btnOpenPicFolder"));
+    openFolderButton->setToolTip(QStringLiteral("打开【奖品图片】文件夹"));
+    auto* refreshListButton = new QPushButton(QStringLiteral("刷新图片列表"), this);
+    refreshListButton->setObjectName(QStringLiteral("btnRefreshPicList"));
+    m_lblPrizeTimes = new QLabel(QStringLiteral("暂无说明"), this);
+    m_lblPrizeTimes->setObjectName(QStringLiteral("lblPrizeTimes"));
+    m_lblPrizeTimes->setWordWrap(true);
+    setTextColor(m_lblPrizeTimes, Qt::red);
+    m_lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
+    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    setTextColor(m_lblMsg, Qt::red);
+    m_btnSave = new QPushButton(this);
+    m_btnSave->setObjectName(QStringLiteral("btnSave"));
+    m_btnSave->setDefault(true);
+    auto* cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    fields->addWidget(makeLabel(this, QStringLiteral("奖项名称:")), row, 0);
+    fields->addWidget(m_edtTitle, row++, 1, 1, 2);
+    auto numberRow = [&](const QString& caption, QLineEdit* edit, UpDown* ud) {
+        auto* box = new QHBoxLayout;
+        box->setSpacing(0);
+        box->addWidget(edit);
+        box->addWidget(ud);
+        box->addStretch();
+        edit->setFixedWidth(80);
+        fields->addWidget(makeLabel(this, caption), row, 0);
+        fields->addLayout(box, row++, 1, 1, 2);
+    };
+    numberRow(QStringLiteral("中奖名额:"), m_edtAllNum, m_ud1);
+    numberRow(QStringLiteral("每次抽取:"), m_edtPerNum, m_ud2);
+    fields->addWidget(makeLabel(this, QStringLiteral("奖品名称:")), row, 0);
+    fields->addWidget(m_edtPrizeTitle, row++, 1, 1, 2);
+    fields->addWidget(makeLabel(this, QStringLiteral("奖品图片:")), row, 0);
+    fields->addWidget(m_cbbPicName, row++, 1, 1, 2);
+    fields->addWidget(openFolderButton, row, 1);
+    fields->addWidget(refreshListButton, row++, 2);
+    auto* explainCaption = makeLabel(this, QStringLiteral("抽奖说明:"));
+    explainCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(explainCaption, row, 0);
+    fields->addWidget(m_lblPrizeTimes, row++, 1, 1, 2);
+    fields->setRowStretch(row, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_imgPrize, 0, Qt::AlignTop);
+    top->addLayout(fields, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_lblMsg, 1);
+    bottom->addWidget(m_btnSave);
+    bottom->addWidget(cancelButton);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top, 1);
+    root->addLayout(bottom);
+
+    setTabOrder(m_edtTitle, m_edtAllNum);
+    setTabOrder(m_edtAllNum, m_edtPerNum);
+    setTabOrder(m_edtPerNum, m_edtPrizeTitle);
+    setTabOrder(m_edtPrizeTitle, m_cbbPicName);
+    setTabOrder(m_cbbPicName, openFolderButton);
+    setTabOrder(openFolderButton, refreshListButton);
+    setTabOrder(refreshListButton, m_btnSave);
+    setTabOrder(m_btnSave, cancelButton);
+    m_edtTitle->setFocus();
+    setFixedSize(660, 340);
+
+    // Esc must close the window whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(m_btnSave, &QPushButton::clicked, this, &PrizeEditDialog::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(openFolderButton, &QPushButton::clicked, this, &PrizeEditDialog::openPictureFolder);
+    connect(refreshListButton, &QPushButton::clicked, this, [this] { refreshPictureList(); });
+    // Only a user's choice shows the picture; selections made from code do not.
+    connect(m_cbbPicName, &QComboBox::activated, this, &PrizeEditDialog::showChosenPicture);
+    for (QLineEdit* e : {m_edtAllNum, m_edtPerNum})
+        connect(e, &QLineEdit::textChanged, this, [this] { updateRoundExplanation(); });
+}
+
+QString PrizeEditDialog::pictureFolder() const {
+    return programFolder() + QStringLiteral("/Data/奖品图片/");
+}
+
+// Every way of closing (Esc, 取消, the title bar, a save) ends here.
+void PrizeEditDialog::done(int result) {
+    resetPrizeFields();
+    QDialog::done(result);
+}
+
+bool PrizeEditDialog::closeOnEscape(int key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    reject();
+    return true;
+}
+
+bool PrizeEditDialog::isNumberKey(const QString& typed) {
+    if (typed.isEmpty())
+        return true; // not a character: arrows, Delete, Home...
+    const QChar c = typed.at(0);
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b'))
+        return true;
+    // Enter, Esc, Tab and the editing shortcuts are no typed text.
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+bool PrizeEditDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (closeOnEscape(key->key()))
+            return true;
+        if (watched == m_edtAllNum || watched == m_edtPerNum) {
+            UpDown* ud = watched == m_edtAllNum ? m_ud1 : m_ud2;
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                ud->stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+            if (!isNumberKey(key->text()))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool PrizeEditDialog::readNumber(const QLineEdit* edit, const QString& emptyText,
+                                 const QString& invalidText, int* value, QString* error) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty()) {
+        *error = emptyText;
+        return false;
+    }
+    bool ok = digits.match(text).hasMatch();
+    if (ok)
+        *value = text.toInt(&ok);
+    if (!ok)
+        *error = invalidText;
+    return ok;
+}
+
+bool PrizeEditDialog::updateRoundExplanation(int* allNum, int* perNum) {
+    const QString wrong = QStringLiteral("设置有误");
+    int a = 0;
+    int p = 0;
+    QString perError;
+    const bool perOk = readNumber(m_edtPerNum, QStringLiteral("请输入每次抽取名额！"),
+                                  QStringLiteral("每次抽取名额无效！"), &p, &perError);
+    // A per-round count of 0 is reported whatever the other box holds.
+    if (perOk && p == 0) {
+        m_lblMsg->setText(QStringLiteral("每次抽取名额不能为0！"));
+        m_lblPrizeTimes->setText(wrong);
+        return false;
+    }
+    QString allError;
+    const bool allOk = readNumber(m_edtAllNum, QStringLiteral("请输入中奖名额！"),
+                                  QStringLiteral("中奖名额无效！"), &a, &allError);
+    if (!allOk || !perOk) {
+        m_lblMsg->setText(allOk ? perError : allError);
+        m_lblPrizeTimes->setText(wrong);
+        return false;
+    }
+    if (a < p) {
+        m_lblMsg->setText(QStringLiteral("中奖名额不能小于每次抽取名额！"));
+        m_lblPrizeTimes->setText(wrong);
+        return false;
+    }
+    const RoundPlan plan{a, 0, p};
+    const qint64 rounds = plan.totalRounds();
+    const int rest = plan.lastRoundCount();
+    QString text =
+        QStringLiteral("该奖项分成 ") + QString::number(rounds) + QStringLiteral(" 次抽取：");
+    if (rest == 0) {
+        text += QStringLiteral("每次抽取 ") + QString::number(p) + QStringLiteral(" 名！");
+    } else {
+        text += QStringLiteral("前 ") + QString::number(rounds - 1) +
+                QStringLiteral(" 次每次抽取 ") + QString::number(p) + QStringLiteral(" 个名额，") +
+                QStringLiteral("最后一次抽取 ") + QString::number(rest) +
+                QStringLiteral(" 个名额！");
+    }
+    m_lblMsg->clear();
+    m_lblPrizeTimes->setText(text);
+    if (allNum)
+        *allNum = a;
+    if (perNum)
+        *perNum = p;
+    return true;
+}
+
+void PrizeEditDialog::refreshPictureList() {
+    listFiles(pictureFolder(), m_cbbPicName);
+    m_cbbPicName->addItem(kNoPicture);
+    m_cbbPicName->setCurrentIndex(-1);
+}
+
+void PrizeEditDialog::openPictureFolder() {
+    shellOpen(pictureFolder());
+}
+
+// The entry "不显示奖品图片" is always the last one; it, like no choice, means no picture.
+QString PrizeEditDialog::chosenPicName() const {
+    const int index = m_cbbPicName->currentIndex();
+    if (index < 0 || index == m_cbbPicName->count() - 1)
+        return QString();
+    return m_cbbPicName->itemText(index);
+}
+
+void PrizeEditDialog::showPicture(const QString& picName) {
+    const QString path = pictureFolder() + picName;
+    QPixmap picture;
+    if (!picName.isEmpty() && QFileInfo(path).isFile())
+        picture.load(path);
+    if (picture.isNull())
+        m_imgPrize->clear(); // none chosen, file gone, or no picture the platform can read
+    else
+        m_imgPrize->setPixmap(picture);
+}
+
+void PrizeEditDialog::showChosenPicture() {
+    showPicture(chosenPicName());
+}
+
+void PrizeEditDialog::startAdding() {
+    m_editedId.reset();
+    m_btnSave->setText(kAddCaption);
+}
+
+void PrizeEditDialog::startEditing(const QStringList& prizeRow) {
+    m_editedId = parseId(prizeRow.value(1)).value_or(0); // an unreadable id is refused on save
+    m_btnSave->setText(kEditCaption);
+    m_edtTitle->setText(prizeRow.value(2));
+    m_edtAllNum->setText(prizeRow.value(3));
+    m_edtPerNum->setText(prizeRow.value(4));
+    m_edtPrizeTitle->setText(prizeRow.value(6));
+    selectComboItem(m_cbbPicName, prizeRow.value(7));
+    showPicture(prizeRow.value(7));
+}
+
+void PrizeEditDialog::resetPrizeFields() {
+    // A refused save's message belongs to that attempt, not to the next showing.
+    m_lblMsg->clear();
+    m_edtTitle->clear();
+    m_edtAllNum->setText(QStringLiteral("1"));
+    m_edtPerNum->setText(QStringLiteral("1"));
+    m_edtPrizeTitle->clear();
+    m_cbbPicName->setCurrentIndex(-1);
+    m_imgPrize->clear();
+}
+
+bool PrizeEditDialog::savePrize() {
+    int allNum = 0;
+    int perNum = 0;
+    // Unusable numbers: the explanation's message stays in m_lblMsg.
+    if (!updateRoundExplanation(&allNum, &perNum))
+        return false;
+    const QString title = m_edtTitle->text();
+    if (title.trimmed().isEmpty()) {
+        m_lblMsg->setText(QStringLiteral("请输入奖项名称！"));
+        return false;
+    }
+    const PrizeInput prize{title, allNum, perNum, m_edtPrizeTitle->text(), chosenPicName()};
+    StatementResult stored;
+    if (!m_editedId) {
+        stored = Store::addPrize(prize);
+    } else if (*m_editedId > 0) {
+        stored = Store::updatePrize(*m_editedId, prize);
+    } else {
+        m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
+        return false;
+    }
+    if (!reportStatement(stored)) {
+        m_lblMsg->setText(QStringLiteral("保存失败！"));
+        return false;
+    }
+    Q_EMIT prizeSaved(QStringLiteral("保存成功！"));
+    accept();
+    return true;
+}
+
+void PrizeEditDialog::save() {
+    runUserAction([this] { savePrize(); });
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "ui/common/UpDown.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The editor of one prize, shown modally by the prize list: either a new
+// prize (startAdding) or a stored one (startEditing).
+class PrizeEditDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PrizeEditDialog(QWidget* parent = nullptr);
+    ~PrizeEditDialog() override;
+
+    // Prepares the editor for a new prize (the save button reads "增加").
+    void startAdding();
+    // Fills the fields from the nine cells of a prize grid row, to change that
+    // prize (the save button reads "修改").
+    void startEditing(const QStringList& prizeRow);
+    // The prize being changed; none while adding.
+    std::optional<qint64> editedId() const { return m_editedId; }
+
+    void resetPrizeFields();
+    void refreshPictureList();
+    // Explains how the prize splits into draw rounds, or shows what is wrong
+    // with the two numbers. Returns true (and the numbers) when they are usable.
+    bool updateRoundExplanation(int* allNum = nullptr, int* perNum = nullptr);
+    bool savePrize();
+    // The prize picture folder (with a trailing separator).
+    QString pictureFolder() const;
+
+Q_SIGNALS:
+    // A prize was stored; `message` is the short outcome for the user.
+    void prizeSaved(const QString& message);
+
+public Q_SLOTS:
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void save();
+    void openPictureFolder();
+    void showChosenPicture();
+    bool closeOnEscape(int key);
+    static bool isNumberKey(const QString& typed);
+    void showPicture(const QString& picName);
+    QString chosenPicName() const;
+    // Reads the whole number of a box; on failure puts the reason into `error`.
+    static bool readNumber(const QLineEdit* edit, const QString& emptyText,
+                           const QString& invalidText, int* value, QString* error);
+
+    std::optional<qint64> m_editedId;
+    QLabel* m_imgPrize = nullptr;
+    QLineEdit* m_edtTitle = nullptr;
+    QLineEdit* m_edtAllNum = nullptr;
+    UpDown* m_ud1 = nullptr;
+    QLineEdit* m_edtPerNum = nullptr;
+    UpDown* m_ud2 = nullptr;
+    QLineEdit* m_edtPrizeTitle = nullptr;
+    QComboBox* m_cbbPicName = nullptr;
+    QLabel* m_lblPrizeTimes = nullptr;
+    QLabel* m_lblMsg = nullptr;
+    QPushButton* m_btnSave = nullptr;
+};

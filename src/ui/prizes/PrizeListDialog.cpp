@@ -1,0 +1,328 @@
+#include "ui/prizes/PrizeListDialog.h"
+
+#include "core/settings/Settings.h"
+#include "core/store/Store.h"
+#include "core/support/AsciiText.h"
+#include "ui/common/GridAdapter.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/UserAction.h"
+#include "ui/common/WidgetHelpers.h"
+#include "ui/prizes/PrizeEditDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+constexpr int kIdCell = 1;
+constexpr int kTitleCell = 2;
+constexpr int kSortCell = 8;
+constexpr int kPrizeRowCells = 9;
+
+} // namespace
+
+PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent)
+    : QDialog(parent), m_editor(editor) {
+    setObjectName(QStringLiteral("frmPrize"));
+    setWindowTitle(QStringLiteral("设置奖项"));
+    // Resizable and maximisable, but never minimised.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    buildControls();
+    m_adapter = new GridAdapter(m_vst, true, this);
+    // The grid always shows the draw order: heading clicks change nothing.
+    m_adapter->setSortable(false);
+    // Rows are changed only through the editor, never in the grid itself.
+    m_adapter->onEditing = [](int, int) { return false; };
+    connect(m_adapter, &GridAdapter::doubleClicked, this,
+            [this] { runUserAction([this] { editSelectedPrize(); }); });
+    initColumns();
+    loadDrawOptions();
+    runUserAction([this] { reloadGrid(); });
+    m_tmrAutoHide->start();
+    if (m_editor)
+        connect(m_editor, &PrizeEditDialog::prizeSaved, this, [this](const QString& message) {
+            // The prize is stored: the editor closes even if the list cannot be reloaded.
+            runUserAction([this] { reloadGrid(); });
+            showMessage(message);
+        });
+}
+
+PrizeListDialog::~PrizeListDialog() = default;
+
+void PrizeListDialog::buildControls() {
+    m_cbbPrizeSort = new QComboBox(this);
+    m_cbbPrizeSort->setObjectName(QStringLiteral("cbbPrizeSort"));
+    m_cbbPrizeSort->setEditable(false);
+    m_cbbPrizeSort->addItem(QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
+    m_cbbPrizeSort->addItem(QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
+    m_cbbPrizeSort->setCurrentIndex(0);
+    m_chkHidePrizeNameAndPic =
+        new QCheckBox(QStringLiteral("抽奖界面不显示奖品名称和奖品图片"), this);
+    m_chkHidePrizeNameAndPic->setObjectName(QStringLiteral("chkHidePrizeNameAndPic"));
+    m_chkNotAllowRepeat =
+        new QCheckBox(QStringLiteral("限制每人只能中奖一次（不允许重复中奖）"), this);
+    m_chkNotAllowRepeat->setObjectName(QStringLiteral("chkNotAllowRepeat"));
+    m_btnCleanLucky = makeIconButton(this, QStringLiteral("btnCleanLucky"),
+                                     QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
+    m_btnCleanAll =
+        makeIconButton(this, QStringLiteral("btnCleanAll"),
+                       QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
+
+    m_vst = new QTableView(this);
+    m_vst->setObjectName(QStringLiteral("vst"));
+
+    m_lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
+    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    setTextColor(m_lblMsg, Qt::red);
+    m_btnRefresh = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
+                                  QStringLiteral("refresh"));
+    m_btnRefresh->setDefault(true);
+    m_btnAdd = makeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
+                              QStringLiteral("add"));
+    m_btnEdit = makeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
+                               QStringLiteral("edit"));
+    m_btnDelete = makeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
+                                 QStringLiteral("delete"));
+    m_btnMoveUp = makeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
+                                 QStringLiteral("up"));
+    m_btnMoveDown = makeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
+                                   QStringLiteral("down"));
+
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(new QLabel(QStringLiteral("设置抽奖顺序："), this));
+    sortRow->addWidget(m_cbbPrizeSort);
+    sortRow->addStretch();
+    auto* options = new QVBoxLayout;
+    options->addLayout(sortRow);
+    options->addWidget(m_chkHidePrizeNameAndPic);
+    options->addWidget(m_chkNotAllowRepeat);
+    auto* cleaning = new QVBoxLayout;
+    cleaning->addWidget(m_btnCleanLucky);
+    cleaning->addWidget(m_btnCleanAll);
+    auto* top = new QHBoxLayout;
+    top->addLayout(options, 1);
+    top->addLayout(cleaning);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_lblMsg, 1);
+    for (QPushButton* b :
+         {m_btnRefresh, m_btnAdd, m_btnEdit, m_btnDelete, m_btnMoveUp, m_btnMoveDown})
+        bottom->addWidget(b);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addWidget(new QLabel(QStringLiteral("已设置的奖项（请按奖品大小从上到下排序）"), this));
+    root->addWidget(m_vst, 1);
+    root->addLayout(bottom);
+    resize(860, 560);
+
+    m_tmrAutoHide = new QTimer(this);
+    m_tmrAutoHide->setObjectName(QStringLiteral("tmrAutoHide"));
+    m_tmrAutoHide->setInterval(3000);
+    connect(m_tmrAutoHide, &QTimer::timeout, this, &PrizeListDialog::hideMessage);
+
+    // Only the user's choice writes the order; selecting it from code does not.
+    connect(m_cbbPrizeSort, &QComboBox::activated, this, &PrizeListDialog::storeOrder);
+    // A box changed from code counts as clicked, like a click by the user.
+    connect(m_chkNotAllowRepeat, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
+    connect(m_chkHidePrizeNameAndPic, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
+    auto action = [this](void (PrizeListDialog::*handler)()) {
+        return [this, handler] { runUserAction([this, handler] { (this->*handler)(); }); };
+    };
+    connect(m_btnAdd, &QPushButton::clicked, this, action(&PrizeListDialog::addPrize));
+    connect(m_btnEdit, &QPushButton::clicked, this, action(&PrizeListDialog::editSelectedPrize));
+    connect(m_btnDelete, &QPushButton::clicked, this,
+            action(&PrizeListDialog::deleteSelectedPrize));
+    connect(m_btnMoveUp, &QPushButton::clicked, this, action(&PrizeListDialog::moveSelectedUp));
+    connect(m_btnMoveDown, &QPushButton::clicked, this, action(&PrizeListDialog::moveSelectedDown));
+    connect(m_btnRefresh, &QPushButton::clicked, this, action(&PrizeListDialog::refresh));
+    connect(m_btnCleanLucky, &QPushButton::clicked, this, action(&PrizeListDialog::clearWinners));
+    connect(m_btnCleanAll, &QPushButton::clicked, this, action(&PrizeListDialog::clearEverything));
+
+    // Esc must close the window whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void PrizeListDialog::initColumns() {
+    m_adapter->clearColumns();
+    m_adapter->beginUpdate();
+    m_adapter->addColumn(QStringLiteral("序号"), 70, true);
+    m_adapter->addColumn(QStringLiteral("id"), 30, false);
+    m_adapter->addColumn(QStringLiteral("奖项名称"), 140, true);
+    m_adapter->addColumn(QStringLiteral("中奖名额"), 80, true);
+    m_adapter->addColumn(QStringLiteral("每次抽取"), 80, true);
+    m_adapter->addColumn(QStringLiteral("已抽取"), 80, true);
+    m_adapter->addColumn(QStringLiteral("奖品名称"), 150, true);
+    m_adapter->addColumn(QStringLiteral("奖品图片"), 150, true);
+    m_adapter->addColumn(QStringLiteral("排序"), 45, false);
+    m_adapter->endUpdate();
+}
+
+void PrizeListDialog::loadDrawOptions() {
+    using Settings::Reader;
+    const QString order = asciiLower(Settings::readText(Settings::PrizeSort, Reader::PrizeList));
+    m_cbbPrizeSort->setCurrentIndex(order == QStringLiteral("desc") ? 0 : 1);
+    m_chkNotAllowRepeat->setChecked(
+        Settings::readBool(Settings::NotAllowRepeat, Reader::PrizeList));
+    m_chkHidePrizeNameAndPic->setChecked(
+        Settings::readBool(Settings::HidePrizeNameAndPic, Reader::PrizeList));
+}
+
+void PrizeListDialog::storeOrder() {
+    Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
+                                                 ? QStringLiteral("desc")
+                                                 : QStringLiteral("asc"));
+}
+
+void PrizeListDialog::storeNoRepeat() {
+    Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked());
+}
+
+void PrizeListDialog::storeHidePrize() {
+    Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked());
+}
+
+bool PrizeListDialog::closeOnEscape(int key) {
+    if (key != Qt::Key_Escape)
+        return false;
+    close();
+    return true;
+}
+
+bool PrizeListDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && closeOnEscape(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void PrizeListDialog::showMessage(const QString& text) {
+    m_lblMsg->setText(text);
+    m_tmrAutoHide->start();
+}
+
+void PrizeListDialog::hideMessage() {
+    m_lblMsg->clear();
+    m_tmrAutoHide->stop();
+}
+
+void PrizeListDialog::reloadGrid() {
+    // Queried first: a failing query leaves the grid as it was.
+    const QList<Prize> prizes = Store::prizes();
+    m_adapter->clear();
+    m_adapter->beginUpdate();
+    m_adapter->addRows(int(prizes.size()));
+    for (int n = 0; n < prizes.size(); ++n) {
+        const Prize& p = prizes[n];
+        const QString cells[] = {
+            QString::number(n + 1), p.idText,  p.title, p.allNum, p.perNum, p.hadNum,
+            p.prizeTitle,           p.picName, p.sort};
+        for (int i = 0; i < kPrizeRowCells; ++i)
+            m_adapter->setCell(i, n, cells[i]);
+    }
+    m_adapter->endUpdate();
+}
+
+QStringList PrizeListDialog::prizeRowAt(int row) const {
+    QStringList cells;
+    for (int i = 0; i < kPrizeRowCells; ++i)
+        cells << m_adapter->cell(i, row);
+    return cells;
+}
+
+void PrizeListDialog::addPrize() {
+    if (!m_editor)
+        return;
+    m_editor->startAdding();
+    m_editor->exec();
+}
+
+void PrizeListDialog::editSelectedPrize() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0 || !m_editor)
+        return;
+    m_editor->startEditing(prizeRowAt(row));
+    m_editor->exec();
+}
+
+void PrizeListDialog::deleteSelectedPrize() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0)
+        return;
+    const QString id = m_adapter->cell(kIdCell, row);
+    const QString title = m_adapter->cell(kTitleCell, row);
+    if (!askYesNo(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
+                  title + QStringLiteral(" ？")))
+        return;
+    // A row that was never stored has nothing to delete.
+    const std::optional<qint64> stored = parseId(id);
+    if (!stored || (reportStatement(Store::deletePrize(*stored)) &&
+                    reportStatement(Store::clearPrizeWinners(*stored)))) {
+        showMessage(QStringLiteral("删除成功！"));
+        reloadGrid();
+    } else {
+        showMessage(QStringLiteral("删除失败！"));
+    }
+}
+
+void PrizeListDialog::moveSelectedUp() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0)
+        return;
+    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
+        for (const QString& error : Store::movePrizeUp(*id, m_adapter->cell(kSortCell, row)))
+            showPlainMessage(error);
+    reloadGrid();
+    if (row - 1 >= 0)
+        m_adapter->selectRow(row - 1, true);
+}
+
+void PrizeListDialog::moveSelectedDown() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0)
+        return;
+    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
+        for (const QString& error : Store::movePrizeDown(*id, m_adapter->cell(kSortCell, row)))
+            showPlainMessage(error);
+    reloadGrid();
+    if (row + 1 < m_adapter->rowCount())
+        m_adapter->selectRow(row + 1, true);
+}
+
+void PrizeListDialog::refresh() {
+    reloadGrid();
+    showMessage(QStringLiteral("刷新成功！"));
+}
+
+void PrizeListDialog::clearWinners() {
+    if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    if (reportStatement(Store::clearAllWinners())) {
+        showMessage(QStringLiteral("清空成功！"));
+        reloadGrid();
+    } else {
+        showMessage(QStringLiteral("清空失败！"));
+    }
+}
+
+void PrizeListDialog::clearEverything() {
+    if (!askYesNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
+        return;
+    if (reportStatement(Store::deleteAllPrizes()) && reportStatement(Store::clearAllWinners())) {
+        showMessage(QStringLiteral("清空成功！"));
+        reloadGrid();
+    } else {
+        showMessage(QStringLiteral("清空失败！"));
+    }
+}

@@ -1,0 +1,452 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "core/settings/ColorText.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/Settings.h"
+#include "core/support/AppError.h"
+#include "core/support/AsciiText.h"
+#include "core/support/ProgramFolder.h"
+#include "ui/common/FileLists.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/ShellOpen.h"
+#include "ui/common/UpDown.h"
+#include "ui/common/WidgetHelpers.h"
+#include "ui/settings/ColorBox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kMaxBackgroundKB = 200;
+constexpr int kFirstFontSize = 15;
+constexpr int kLastFontSize = 70;
+constexpr int kMarginStepMax = 70;
+const QString kTooBig = QStringLiteral("背景图片不能大于 200 KB！");
+// Marks a font-list entry that names a family this system does not have.
+constexpr int kNotInstalledRole = Qt::UserRole + 1;
+
+// A configuration write that did not reach the file.
+class ConfigWriteError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Every display key with this window's own default.
+QString readSetting(const QString& key) {
+    return Settings::readText(key, Settings::Reader::SettingsWindow);
+}
+
+QLabel* caption(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QComboBox* fixedList(QWidget* parent, const QString& name) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(false);
+    return list;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSetting"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(false);
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isPrivateFamily(family))
+            m_installedFonts << family;
+    buildControls();
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::buildControls() {
+    // Background.
+    auto* grpBackground = new QGroupBox(QStringLiteral("背景图片"), this);
+    m_cbbBackgroundPicList = fixedList(grpBackground, QStringLiteral("cbbBackgroundPicList"));
+    m_cbbBackgroundPicList->setMinimumWidth(220);
+    m_lblFileSize = new QLabel(QStringLiteral("0 KB"), grpBackground);
+    m_lblFileSize->setObjectName(QStringLiteral("lblFileSize"));
+    m_lblFileSize->setMinimumWidth(60);
+    m_btnRefreshBackgroundPicList =
+        button(grpBackground, "btnRefreshBackgroundPicList", "刷新图片列表");
+    m_btnOpenBackgroundFolder = button(grpBackground, "btnOpenBackgroundFolder", "打开图片夹");
+    m_lblBglMsg = new QLabel(
+        QStringLiteral(
+            "把图片放在【背景图片】文件夹下，图片不能大于 200 KB，否则程序会很占系统资源！"),
+        grpBackground);
+    m_lblBglMsg->setObjectName(QStringLiteral("lblBglMsg"));
+    setTextColor(m_lblBglMsg, Qt::red);
+    auto* backgroundRow = new QHBoxLayout;
+    backgroundRow->addWidget(new QLabel(QStringLiteral("背景图片:"), grpBackground));
+    backgroundRow->addWidget(m_cbbBackgroundPicList, 1);
+    backgroundRow->addWidget(m_lblFileSize);
+    backgroundRow->addWidget(m_btnRefreshBackgroundPicList);
+    backgroundRow->addWidget(m_btnOpenBackgroundFolder);
+    auto* backgroundBox = new QVBoxLayout(grpBackground);
+    backgroundBox->addLayout(backgroundRow);
+    backgroundBox->addWidget(m_lblBglMsg);
+
+    // Font, size and colour of one area; the three groups share this row.
+    auto fontRow = [this](QWidget* group, QGridLayout* grid, int row, const QString& prefix,
+                          QComboBox** font, QComboBox** size, ColorBox** color) {
+        *font = fixedList(group, QStringLiteral("cbb") + prefix + QStringLiteral("Font"));
+        (*font)->addItems(m_installedFonts);
+        (*font)->setMaxVisibleItems(20);
+        (*font)->setMinimumWidth(180);
+        *size = fixedList(group, QStringLiteral("cbb") + prefix + QStringLiteral("FontSize"));
+        (*size)->setMaxVisibleItems(20);
+        *color = new ColorBox(group);
+        (*color)->setObjectName(QStringLiteral("clrbx") + prefix + QStringLiteral("FontColor"));
+        (*color)->setMinimumWidth(170);
+        auto* line = new QHBoxLayout;
+        line->addWidget(*font, 1);
+        line->addSpacing(12);
+        line->addWidget(new QLabel(QStringLiteral("字号:"), group));
+        line->addWidget(*size);
+        line->addSpacing(12);
+        line->addWidget(new QLabel(QStringLiteral("颜色:"), group));
+        line->addWidget(*color);
+        grid->addWidget(caption(group, QStringLiteral("字体:")), row, 0);
+        grid->addLayout(line, row, 1);
+    };
+    auto margin = [this](QWidget* group, QHBoxLayout* line, const QString& name,
+                         const QString& text, QLineEdit** edit) {
+        *edit = new QLineEdit(group);
+        (*edit)->setObjectName(QStringLiteral("edt") + name);
+        (*edit)->setFixedWidth(50);
+        auto* spinner = new UpDown(*edit, 0, kMarginStepMax, group);
+        spinner->setObjectName(QStringLiteral("ud") + name);
+        m_marginBoxes.insert(*edit, spinner);
+        line->addWidget(new QLabel(text, group));
+        line->addWidget(*edit);
+        line->addWidget(spinner);
+        line->addSpacing(10);
+    };
+    // Title text, font row and the four margins of the main title or subtitle.
+    auto titleGroup = [&](const QString& groupCaption, const QString& textCaption,
+                          const QString& prefix, QLineEdit** title, QComboBox** font,
+                          QComboBox** size, ColorBox** color, QLineEdit** top, QLineEdit** bottom,
+                          QLineEdit** left, QLineEdit** right) {
+        auto* group = new QGroupBox(groupCaption, this);
+        auto* grid = new QGridLayout(group);
+        *title = new QLineEdit(group);
+        (*title)->setObjectName(QStringLiteral("edt") + prefix);
+        QFont bold = (*title)->font();
+        bold.setBold(true);
+        (*title)->setFont(bold);
+        grid->addWidget(caption(group, textCaption), 0, 0);
+        grid->addWidget(*title, 0, 1);
+        fontRow(group, grid, 1, prefix, font, size, color);
+        auto* margins = new QHBoxLayout;
+        margin(group, margins, prefix + QStringLiteral("Top"), QStringLiteral("上"), top);
+        margin(group, margins, prefix + QStringLiteral("Bottom"), QStringLiteral("下"), bottom);
+        margin(group, margins, prefix + QStringLiteral("Left"), QStringLiteral("左"), left);
+        margin(group, margins, prefix + QStringLiteral("Right"), QStringLiteral("右"), right);
+        margins->addStretch();
+        grid->addWidget(caption(group, QStringLiteral("区域内边距:")), 2, 0);
+        grid->addLayout(margins, 2, 1);
+        return group;
+    };
+    QGroupBox* grpMainTitle = titleGroup(
+        QStringLiteral("主标题区"), QStringLiteral("主标题:"), QStringLiteral("MainTitle"),
+        &m_edtMainTitle, &m_cbbMainTitleFont, &m_cbbMainTitleFontSize, &m_clrbxMainTitleFontColor,
+        &m_edtMainTitleTop, &m_edtMainTitleBottom, &m_edtMainTitleLeft, &m_edtMainTitleRight);
+    QGroupBox* grpSubTitle = titleGroup(
+        QStringLiteral("副标题区"), QStringLiteral("副标题:"), QStringLiteral("SubTitle"),
+        &m_edtSubTitle, &m_cbbSubTitleFont, &m_cbbSubTitleFontSize, &m_clrbxSubTitleFontColor,
+        &m_edtSubTitleTop, &m_edtSubTitleBottom, &m_edtSubTitleLeft, &m_edtSubTitleRight);
+
+    auto* grpLucky = new QGroupBox(QStringLiteral("抽奖显示区"), this);
+    auto* luckyGrid = new QGridLayout(grpLucky);
+    fontRow(grpLucky, luckyGrid, 0, QStringLiteral("Lucky"), &m_cbbLuckyFont, &m_cbbLuckyFontSize,
+            &m_clrbxLuckyFontColor);
+    // The caption column lines up with the title groups'.
+    const int captionWidth = QLabel(QStringLiteral("区域内边距:")).sizeHint().width();
+    for (QGroupBox* g : {grpMainTitle, grpSubTitle, grpLucky})
+        static_cast<QGridLayout*>(g->layout())->setColumnMinimumWidth(0, captionWidth);
+
+    m_lblMsg = new QLabel(QString(42, QLatin1Char(' ')), this);
+    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    setTextColor(m_lblMsg, Qt::red);
+    m_btnSave = button(this, "btnSave", "应用");
+    m_btnSave->setDefault(true);
+    m_btnCancel = button(this, "btnCancel", "关闭");
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_lblMsg, 1);
+    bottom->addWidget(m_btnSave);
+    bottom->addWidget(m_btnCancel);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(grpBackground);
+    root->addWidget(grpMainTitle);
+    root->addWidget(grpSubTitle);
+    root->addWidget(grpLucky);
+    root->addLayout(bottom);
+    root->setSizeConstraint(QLayout::SetFixedSize); // a window of fixed size
+
+    // The window sees keys before its controls: Esc, the digit filter, the spinners' arrows.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(m_btnSave, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_btnRefreshBackgroundPicList, &QPushButton::clicked, this,
+            &SettingsWindow::refreshBackgroundList);
+    connect(m_btnOpenBackgroundFolder, &QPushButton::clicked, this,
+            [this] { shellOpen(backgroundFolder()); });
+    // Only the user's choice of a background counts, not selections made from code.
+    connect(m_cbbBackgroundPicList, &QComboBox::activated, this, &SettingsWindow::backgroundChosen);
+    for (QLineEdit* e : {m_edtMainTitle, m_edtMainTitleTop, m_edtMainTitleBottom,
+                         m_edtMainTitleLeft, m_edtMainTitleRight, m_edtSubTitle, m_edtSubTitleTop,
+                         m_edtSubTitleBottom, m_edtSubTitleLeft, m_edtSubTitleRight})
+        connect(e, &QLineEdit::textChanged, this, &SettingsWindow::contentChange);
+    for (QComboBox* c : {m_cbbMainTitleFont, m_cbbMainTitleFontSize, m_cbbSubTitleFont,
+                         m_cbbSubTitleFontSize, m_cbbLuckyFont, m_cbbLuckyFontSize})
+        connect(c, &QComboBox::currentIndexChanged, this, &SettingsWindow::contentChange);
+    for (ColorBox* c : {m_clrbxMainTitleFontColor, m_clrbxSubTitleFontColor, m_clrbxLuckyFontColor})
+        connect(c, &ColorBox::colorChanged, this, &SettingsWindow::contentChange);
+}
+
+QString SettingsWindow::backgroundFolder() const {
+    return programFolder() + QStringLiteral("/Data/背景图片/");
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return; // restored by the desktop: not a new showing
+    // Opens centred on the draw screen.
+    QRect frame = frameGeometry();
+    if (QWidget* owner = parentWidget())
+        frame.moveCenter(owner->frameGeometry().center());
+    else if (QScreen* s = screen())
+        frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+    refreshBackgroundList();
+    loadSettings();
+}
+
+bool SettingsWindow::passesDigitFilter(const QString& typed) {
+    if (typed.isEmpty())
+        return true; // no character: arrows, Delete, Home...
+    const QChar c = typed.at(0);
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b'))
+        return true;
+    // Enter, Esc, Tab and the editing shortcuts are no typed text.
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            close(); // hides; the window lives until the program ends
+            return true;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (UpDown* spinner = m_marginBoxes.value(edit)) {
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                spinner->stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+            if (!passesDigitFilter(key->text()))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsWindow::refreshBackgroundList() {
+    listFiles(backgroundFolder(), m_cbbBackgroundPicList);
+}
+
+qint64 SettingsWindow::backgroundSizeKB(const QString& fileName) const {
+    if (fileName.isEmpty())
+        return 0; // the name of the folder itself
+    QFile file(backgroundFolder() + fileName);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const qint64 bytes = file.size();
+    return (bytes + 1023) / 1024;
+}
+
+void SettingsWindow::showBackgroundSize(qint64 kb) {
+    m_lblFileSize->setText(QString::number(kb) + QStringLiteral(" KB"));
+}
+
+void SettingsWindow::fillSizeList(QComboBox* list) {
+    list->clear();
+    for (int size = kFirstFontSize; size <= kLastFontSize; ++size)
+        list->addItem(QString::number(size));
+    list->setCurrentIndex(0);
+}
+
+// Selects the family by its exact name. A stored family this system does not
+// have (a Windows name such as "宋体") is shown as an entry of its own, so the
+// box shows what is stored and a save keeps it; the draw screen draws it with
+// an installed Chinese font.
+void SettingsWindow::selectFont(QComboBox* list, const QString& family) {
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->itemData(i, kNotInstalledRole).toBool())
+            list->removeItem(i);
+    int index = list->findText(family, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        index = 0;
+        list->insertItem(index, family);
+        list->setItemData(index, true, kNotInstalledRole);
+        list->setItemData(index, familyFont(family), Qt::FontRole);
+        const QString substitute = cjkFallbackFamily();
+        list->setItemData(index,
+                          substitute.isEmpty() ? QStringLiteral("本机没有安装此字体")
+                                               : QStringLiteral("本机没有安装此字体，抽奖界面以 ") +
+                                                     substitute + QStringLiteral(" 显示"),
+                          Qt::ToolTipRole);
+    }
+    list->setCurrentIndex(index);
+}
+
+// A stored colour that is neither a name nor a number shows this window's
+// default for the key, which is also what the draw screen shows for it.
+void SettingsWindow::loadColor(ColorBox* box, const QString& key) {
+    const QString defaultText = Settings::defaultFor(key, Settings::Reader::SettingsWindow);
+    qint32 value = 0;
+    if (!ColorText::fromText(readSetting(key), &value))
+        ColorText::fromText(defaultText, &value);
+    box->setColor(value);
+}
+
+void SettingsWindow::loadSettings() {
+    m_loaded = false;
+    for (QComboBox* list : {m_cbbMainTitleFontSize, m_cbbSubTitleFontSize, m_cbbLuckyFontSize})
+        fillSizeList(list);
+
+    const QString background = readSetting(QStringLiteral("BackgroundPic"));
+    m_cbbBackgroundPicList->setCurrentIndex(-1);
+    selectComboItem(m_cbbBackgroundPicList, background);
+    showBackgroundSize(backgroundSizeKB(background));
+
+    const QString zero = QStringLiteral("0");
+    m_edtMainTitle->setText(readSetting(QStringLiteral("MainTitle")));
+    selectFont(m_cbbMainTitleFont, readSetting(QStringLiteral("MainTitleFont")));
+    selectComboItem(m_cbbMainTitleFontSize, readSetting(QStringLiteral("MainTitleFontSize")));
+    loadColor(m_clrbxMainTitleFontColor, QStringLiteral("MainTitleFontColor"));
+    m_edtMainTitleTop->setText(readSetting(QStringLiteral("MainTitleTop")));
+    m_edtMainTitleBottom->setText(readSetting(QStringLiteral("MainTitleBottom")));
+    m_edtMainTitleLeft->setText(readSetting(QStringLiteral("MainTitleLeft")));
+    m_edtMainTitleRight->setText(readSetting(QStringLiteral("MainTitleRight")));
+
+    m_edtSubTitle->setText(readSetting(QStringLiteral("SubTitle")));
+    selectFont(m_cbbSubTitleFont, readSetting(QStringLiteral("SubTitleFont")));
+    selectComboItem(m_cbbSubTitleFontSize, readSetting(QStringLiteral("SubTitleFontSize")));
+    loadColor(m_clrbxSubTitleFontColor, QStringLiteral("SubTitleFontColor"));
+    m_edtSubTitleTop->setText(readSetting(QStringLiteral("SubTitleTop")));
+    m_edtSubTitleBottom->setText(readSetting(QStringLiteral("SubTitleBottom")));
+    m_edtSubTitleLeft->setText(readSetting(QStringLiteral("SubTitleLeft")));
+    m_edtSubTitleRight->setText(readSetting(QStringLiteral("SubTitleRight")));
+
+    selectFont(m_cbbLuckyFont, readSetting(QStringLiteral("LuckyFont")));
+    selectComboItem(m_cbbLuckyFontSize, readSetting(QStringLiteral("LuckyFontSize")));
+    loadColor(m_clrbxLuckyFontColor, QStringLiteral("LuckyFontColor"));
+    m_loaded = true;
+}
+
+void SettingsWindow::contentChange() {
+    if (m_loaded)
+        saveSettings();
+}
+
+void SettingsWindow::backgroundChosen() {
+    const qint64 kb = backgroundSizeKB(m_cbbBackgroundPicList->currentText());
+    showBackgroundSize(kb);
+    if (kb > kMaxBackgroundKB)
+        showError(kTooBig); // the oversized entry stays selected and blocks every save
+    else if (m_loaded)
+        saveSettings();
+}
+
+void SettingsWindow::writeKey(const QString& key, const QString& value) {
+    if (!iniWriteString(kMainSection, key, value, kConfigFile))
+        throw ConfigWriteError(QStringLiteral("无法把 ") + key + QStringLiteral(" 写入配置文件 ") +
+                               QDir::toNativeSeparators(programFolder() + kConfigFile));
+}
+
+bool SettingsWindow::saveSettings() {
+    QString kind;
+    QString message;
+    try {
+        const QString background = m_cbbBackgroundPicList->currentIndex() < 0
+                                       ? QString()
+                                       : m_cbbBackgroundPicList->currentText();
+        const qint64 kb = backgroundSizeKB(background);
+        showBackgroundSize(kb);
+        if (kb > kMaxBackgroundKB) {
+            showError(kTooBig);
+            return false;
+        }
+        writeKey(QStringLiteral("BackgroundPic"), background);
+        writeKey(QStringLiteral("MainTitle"), trimBlanks(m_edtMainTitle->text()));
+        writeKey(QStringLiteral("MainTitleFont"), m_cbbMainTitleFont->currentText());
+        writeKey(QStringLiteral("MainTitleFontSize"), m_cbbMainTitleFontSize->currentText());
+        writeKey(QStringLiteral("MainTitleFontColor"), m_clrbxMainTitleFontColor->colorText());
+        writeKey(QStringLiteral("MainTitleTop"), trimBlanks(m_edtMainTitleTop->text()));
+        writeKey(QStringLiteral("MainTitleBottom"), trimBlanks(m_edtMainTitleBottom->text()));
+        writeKey(QStringLiteral("MainTitleLeft"), trimBlanks(m_edtMainTitleLeft->text()));
+        writeKey(QStringLiteral("MainTitleRight"), trimBlanks(m_edtMainTitleRight->text()));
+        writeKey(QStringLiteral("SubTitle"), trimBlanks(m_edtSubTitle->text()));
+        writeKey(QStringLiteral("SubTitleFont"), m_cbbSubTitleFont->currentText());
+        writeKey(QStringLiteral("SubTitleFontSize"), m_cbbSubTitleFontSize->currentText());
+        writeKey(QStringLiteral("SubTitleFontColor"), m_clrbxSubTitleFontColor->colorText());
+        writeKey(QStringLiteral("SubTitleTop"), trimBlanks(m_edtSubTitleTop->text()));
+        // This writer has always spelled the key so; names match without case.
+        writeKey(QStringLiteral("SubTitlebottom"), trimBlanks(m_edtSubTitleBottom->text()));
+        writeKey(QStringLiteral("SubTitleLeft"), trimBlanks(m_edtSubTitleLeft->text()));
+        writeKey(QStringLiteral("SubTitleRight"), trimBlanks(m_edtSubTitleRight->text()));
+        writeKey(QStringLiteral("LuckyFont"), m_cbbLuckyFont->currentText());
+        writeKey(QStringLiteral("LuckyFontSize"), m_cbbLuckyFontSize->currentText());
+        writeKey(QStringLiteral("LuckyFontColor"), m_clrbxLuckyFontColor->colorText());
+        m_lblMsg->setText(QStringLiteral("在 ") +
+                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                          QStringLiteral(" 保存成功！ "));
+        Q_EMIT settingsSaved();
+        return true;
+    } catch (const ConfigWriteError& e) {
+        kind = QStringLiteral("ConfigWriteError");
+        message = e.message();
+    } catch (const AppError& e) {
+        kind = QStringLiteral("AppError");
+        message = e.message();
+    } catch (const std::exception& e) {
+        kind = QStringLiteral("std::exception");
+        message = QString::fromLocal8Bit(e.what());
+    }
+    showError(QStringLiteral("异常类名 Exception class：") + kind +
+              QStringLiteral("\n异常信息 Exception Information：") + message);
+    return false;
+}

@@ -1,0 +1,363 @@
+#include "CoreTestSupport.h"
+
+#include "core/store/Database.h"
+#include "core/support/AppError.h"
+#include "core/support/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Statements sent to the engine while an instance lives.
+struct StatementLog {
+    QStringList sql;
+    StatementLog() {
+        setStatementObserver([this](const QString& s) { sql << s; });
+    }
+    ~StatementLog() { setStatementObserver(nullptr); }
+};
+
+QString errorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Opens a file with a fresh connection of our own and the given key.
+QStringList schemaObjects(const QString& path, const QByteArray& key, QString* error) {
+    sqlite3* db = nullptr;
+    QStringList names;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select type || ':' || name from sqlite_master order by name", -1,
+                           &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return names;
+}
+
+} // namespace
+
+class TestSqliteHelper : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void createdDatabaseIsEncryptedAndOpensWithTheKey() {
+        TestEnv env;
+        closeDatabaseConnections();
+        const QString path = env.dataDir() + "Data.dll";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.read(16).startsWith("SQLite format 3"));
+        f.close();
+
+        QString error;
+        QStringList objects = schemaObjects(path, "vor&bex", &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(objects.contains("table:tb_Prize"));
+        QVERIFY(objects.contains("table:tb_Name"));
+        QVERIFY(objects.contains("view:vb_Prize_HadNum"));
+
+        objects = schemaObjects(path, "wrong", &error);
+        QCOMPARE(error, QStringLiteral("file is encrypted or is not a database"));
+    }
+
+    void viewCountsWinnersAndNeverGivesNull() {
+        TestEnv env;
+        const QString p1 = env.addPrize("一等奖", 2, 1, 1);
+        const QString p2 = env.addPrize("二等奖", 3, 1, 2);
+        env.addNames({"张三", "李四", "王五"});
+        env.exec("update tb_Name set PrizeID = " + p1 + " where Title <> '王五'");
+        QCOMPARE(env.column("select HadNum from vb_Prize_HadNum order by Sort"),
+                 QStringList({"2", "0"}));
+        QueryResult r = queryTable(" select * \r\n from vb_Prize_HadNum \r\n", kDatabaseFile);
+        QStringList columns = r.columnNames();
+        columns.sort();
+        QCOMPARE(columns, QStringList({"AllNum", "HadNum", "PerNum", "PicName", "PrizeTitle",
+                                       "Sort", "Title", "id"}));
+        Q_UNUSED(p2);
+    }
+
+    void wrongKeyGivesAClearErrorWithoutTheKey() {
+        TestEnv env;
+        setDatabaseKey("not-the-key");
+        const QString sql = "select * from tb_Name";
+        const QString text = errorOf([&] { queryTable(sql, kDatabaseFile); });
+        QCOMPARE(text,
+                 QStringLiteral(
+                     "Error executing SQL.\rError [26]: File opened that is not a "
+                     "database file.\r\"select * from tb_Name\": file is encrypted or is not a "
+                     "database"));
+        QVERIFY(!text.contains("vor&bex") && !text.contains("not-the-key"));
+        // execSql reports the same kind of error as its result.
+        const StatementResult failed = execSql("delete from tb_Name", kDatabaseFile);
+        QVERIFY(!failed.ok);
+        QVERIFY(failed.error.startsWith("Error executing SQL"));
+        // With the right key again everything works.
+        setDatabaseKey("vor&bex");
+        QCOMPARE(queryTable(sql, kDatabaseFile).rowCount(), 0);
+    }
+
+    void execSqlReportsTheStatementError() {
+        TestEnv env;
+        const QString sql = " delete from tb_Nothing \r\n";
+        const StatementResult r = execSql(sql, kDatabaseFile);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("Error executing SQL.\rError [1]: SQL error or missing "
+                                         "database.\r\" delete from tb_Nothing \r\n\": no such "
+                                         "table: tb_Nothing"));
+    }
+
+    void execSqlRunsOnlyTheFirstStatement() {
+        TestEnv env;
+        QVERIFY(
+            execSql("insert into tb_Name(Title) values('a'); delete from tb_Name", kDatabaseFile));
+        QCOMPARE(env.column("select Title from tb_Name"), QStringList({"a"}));
+    }
+
+    void errorCodeTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "Successful result";
+        QTest::newRow("1") << 1 << "SQL error or missing database";
+        QTest::newRow("5") << 5 << "The database file is locked";
+        QTest::newRow("19") << 19 << "Abort due to contraint violation";
+        QTest::newRow("26") << 26 << "File opened that is not a database file";
+        QTest::newRow("100") << 100 << "sqlite3_step() has another row ready";
+        QTest::newRow("101") << 101 << "sqlite3_step() has finished executing";
+        QTest::newRow("27") << 27 << "Unknown SQLite Error Code \"27\"";
+        QTest::newRow("-1") << -1 << "Unknown SQLite Error Code \"-1\"";
+    }
+    void errorCodeTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(sqliteCodeText(code), text);
+    }
+
+    void openFailureNamesThePath() {
+        TestEnv env;
+        setProgramFolder(env.dir() + "missing-folder/");
+        const QString path = env.dir() + "missing-folder/Data/Data.dll";
+        QCOMPARE(errorOf([] { queryTable("select 1", kDatabaseFile); }),
+                 "Failed to open database \"" + path + "\" : unable to open database file");
+        // execSql does not catch opening errors either.
+        QCOMPARE(errorOf([] { execSql("select 1", kDatabaseFile); }),
+                 "Failed to open database \"" + path + "\" : unable to open database file");
+    }
+
+    void recordExistsFoldsOnlyAsciiLetters_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("line3");
+        QTest::newRow("ascii folded") << "ABC"
+                                      << "abc" << true << true << " where Lower(Title) = 'abc'";
+        QTest::newRow("value folded") << "abc"
+                                      << "AbC" << true << true << " where Lower(Title) = 'abc'";
+        QTest::newRow("full-width not folded")
+            << QString(QChar(0xFF21)) << QString(QChar(0xFF41)) << true << false
+            << " where Lower(Title) = '" + QString(QChar(0xFF41)) + "'";
+        QTest::newRow("exact without flag") << "Tom"
+                                            << "tom" << false << false << " where Title = 'tom'";
+        QTest::newRow("quote doubled") << "it's"
+                                       << "IT'S" << true << true << " where Lower(Title) = 'it''s'";
+    }
+    void recordExistsFoldsOnlyAsciiLetters() {
+        QFETCH(QString, stored);
+        QFETCH(QString, value);
+        QFETCH(bool, ignoreCase);
+        QFETCH(bool, found);
+        QFETCH(QString, line3);
+        TestEnv env;
+        env.addNames({stored});
+        StatementLog log;
+        QCOMPARE(recordExists("tb_Name", "Title", value, ignoreCase), found);
+        QCOMPARE(log.sql, QStringList({" select Title\r\n from tb_Name\r\n" + line3 + "\r\n"}));
+    }
+
+    void moveSortUp_data() {
+        QTest::addColumn<QList<int>>("sorts");
+        QTest::addColumn<int>("moved"); // index into sorts
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("first stays") << QList<int>{1, 2, 3} << 0 << QList<int>{1, 2, 3} << 0;
+        QTest::newRow("second swaps") << QList<int>{1, 2, 3} << 1 << QList<int>{2, 1, 3} << 2;
+        QTest::newRow("across a gap") << QList<int>{1, 3} << 1 << QList<int>{1, 2} << 2;
+    }
+    void moveSortUp() {
+        QFETCH(QList<int>, sorts);
+        QFETCH(int, moved);
+        QFETCH(QList<int>, after);
+        QFETCH(int, statements);
+        TestEnv env;
+        QStringList ids;
+        for (int s : sorts)
+            ids << env.addPrize("P" + QString::number(s), 1, 1, s);
+        StatementLog log;
+        QVERIFY(
+            ::moveSortUp("tb_Prize", "Sort", ids[moved].toLongLong(), QString::number(sorts[moved]))
+                .isEmpty());
+        QCOMPARE(log.sql.size(), statements);
+        if (statements == 2) {
+            const QString s = QString::number(sorts[moved]);
+            QCOMPARE(log.sql[0],
+                     " update tb_Prize\r\n set    Sort=" + s + "\r\n where  Sort=" + s + "-1\r\n");
+            QCOMPARE(log.sql[1], " update tb_Prize\r\n set    Sort=" + s +
+                                     "-1\r\n where id =" + ids[moved] + "\r\n");
+        }
+        QStringList expected;
+        for (int s : after)
+            expected << QString::number(s);
+        QCOMPARE(env.column("select Sort from tb_Prize order by id"), expected);
+    }
+
+    void moveSortDown() {
+        TestEnv env;
+        const QString a = env.addPrize("A", 1, 1, 1);
+        const QString b = env.addPrize("B", 1, 1, 2);
+        StatementLog log;
+        ::moveSortDown("tb_Prize", "Sort", b.toLongLong(),
+                       "2"); // already last: only the maximum is read
+        QCOMPARE(log.sql, QStringList({"select max(Sort)  from tb_Prize"}));
+        log.sql.clear();
+        ::moveSortDown("tb_Prize", "Sort", a.toLongLong(), "1");
+        QCOMPARE(log.sql.mid(1),
+                 QStringList({" update tb_Prize\r\n set    Sort=1\r\n where  Sort=1+1\r\n",
+                              " update tb_Prize\r\n set    Sort=1+1\r\n where id =" + a + "\r\n"}));
+        QCOMPARE(env.column("select Title from tb_Prize order by Sort"), QStringList({"B", "A"}));
+    }
+
+    void moveWithANonIntegerSortRunsNothing() {
+        TestEnv env;
+        StatementLog log;
+        QCOMPARE(errorOf([] { ::moveSortUp("tb_Prize", "Sort", 1, "x"); }),
+                 QStringLiteral("'x' is not a valid integer value"));
+        QVERIFY(log.sql.isEmpty());
+    }
+
+    void selectMaxOfAnEmptyTableIsZero() {
+        TestEnv env;
+        QCOMPARE(selectMax("tb_Prize", "Sort", kDatabaseFile), qint64(0));
+        env.addPrize("A", 1, 1, 7);
+        QCOMPARE(selectMax("tb_Prize", "Sort", kDatabaseFile), qint64(7));
+    }
+
+    void queryResultReads() {
+        TestEnv env;
+        env.addNames({"x"});
+        QueryResult empty = queryTable("select Title from tb_Name where 0", kDatabaseFile);
+        QCOMPARE(empty.rowCount(), 0);
+        QVERIFY(empty.atEnd());
+        QCOMPARE(errorOf([&] { empty.fieldAsString("Title"); }),
+                 QStringLiteral("Field Title Not found. Empty dataset"));
+
+        QueryResult r =
+            queryTable("select Title, PrizeID, 2.5 as R, id as Sort from tb_Name", kDatabaseFile);
+        QCOMPARE(r.rowCount(), 1);
+        QCOMPARE(r.fieldAsString("title"), QStringLiteral("x"));
+        QCOMPARE(r.fieldAsString("PrizeID"), QString()); // NULL reads as empty text
+        QCOMPARE(r.fieldAsString("R"), QStringLiteral("2.5"));
+        QCOMPARE(r.fieldAsString("sort"), QStringLiteral("1"));
+        QCOMPARE(errorOf([&] { r.fieldAsString("Nope"); }),
+                 QStringLiteral("Field not found in dataset: Nope"));
+        QCOMPARE(errorOf([&] { r.fieldAsInteger(); }),
+                 QStringLiteral("Not an integer or numeric field"));
+        r.next();
+        QVERIFY(r.atEnd());
+        r.next(); // nothing happens past the end
+        QCOMPARE(errorOf([&] { r.fieldAsString("Title"); }),
+                 QStringLiteral("Table is at End of File"));
+    }
+
+    void chineseTextRoundTrips() {
+        TestEnv env;
+        const QString t = QStringLiteral("张三·李四 O'Neil ü");
+        QVERIFY(execSql(" insert into tb_Name(Title) \r\n values(" +
+                            QStringLiteral("'张三·李四 O''Neil ü'") + ")\r\n",
+                        kDatabaseFile));
+        QCOMPARE(env.column("select Title from tb_Name"), QStringList({t}));
+    }
+
+    void foreignDatabaseWithOnlyTheSchemaWorks() {
+        TestEnv env;
+        closeDatabaseConnections();
+        const QString path = env.dataDir() + "Data.dll";
+        QFile::remove(path);
+        // As another client would make it: just the tables and the view.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_key(db, "vor&bex", 7);
+        QCOMPARE(sqlite3_exec(db,
+                              "create table tb_Prize(id integer primary key, Title, AllNum, "
+                              "PerNum, PrizeTitle, PicName, Sort integer);"
+                              "create table tb_Name(id integer primary key, Title, PicName, "
+                              "PrizeID);"
+                              "create view vb_Prize_HadNum as select p.*, (select count(*) from "
+                              "tb_Name n where n.PrizeID = p.id) as HadNum from tb_Prize p;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        ensureDatabase(); // leaves an existing file alone
+        env.addPrize("A", 2, 1, 1);
+        env.addNames({"n1"});
+        QVERIFY(recordExists("tb_Name", "Title", "N1", true));
+        QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("0"));
+    }
+
+    void committedChangesAreDurable() {
+        TestEnv env;
+        // Write-ahead log with full sync: a committed statement is on disk.
+        QCOMPARE(env.scalar("pragma journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(env.scalar("pragma synchronous"), QStringLiteral("2"));
+    }
+
+    void aFileLeftWithoutAnyTableGetsTheSchemaAtTheNextStart() {
+        TestEnv env;
+        const QString path = env.dataDir() + "Data.dll";
+        closeDatabaseConnections();
+        QFile::remove(path);
+        QVERIFY(!execSql("delete from tb_Name", kDatabaseFile)); // fails: no tables
+        closeDatabaseConnections();
+        QVERIFY(QFileInfo(path).size() > 0);
+        ensureDatabase();
+        QCOMPARE(env.scalar("select count(*) from sqlite_master where name in "
+                            "('tb_Prize', 'tb_Name', 'vb_Prize_HadNum')"),
+                 QStringLiteral("3"));
+    }
+
+    void aFileThatCannotBeReadIsNeverOverwritten() {
+        TestEnv env;
+        env.addNames({"keep"});
+        closeDatabaseConnections();
+        setDatabaseKey("another key");
+        ensureDatabase();
+        setDatabaseKey(QByteArray());
+        QCOMPARE(env.column("select Title from tb_Name"), QStringList({"keep"}));
+    }
+
+    void replacedFileIsReopened() {
+        TestEnv env;
+        env.addNames({"old"});
+        const QString path = env.dataDir() + "Data.dll";
+        QVERIFY(QFile::rename(path, path + ".bak"));
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        ensureDatabase(); // a new, empty database in its place
+        QCOMPARE(env.column("select Title from tb_Name"), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqliteHelper)
+#include "test_database.moc"

@@ -1,0 +1,179 @@
+#include "CoreTestSupport.h"
+
+#include "core/draw/DrawSession.h"
+#include "core/support/RandomSource.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QTest>
+
+// The draw without a screen: the ticks are called directly, the random
+// source is seeded, so every run draws the same.
+class TestDrawSession : public QObject {
+    Q_OBJECT
+
+    static QStringList names(int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << QStringLiteral("N%1").arg(i);
+        return out;
+    }
+
+    // Space presses until every prize is drawn; the statuses seen, in order.
+    static QStringList drawAll(DrawSession& s, int ticksPerRound = 3) {
+        QStringList statuses;
+        for (int guard = 0; guard < 1000; ++guard) {
+            if (s.selectNextPrize() != DrawSession::Selection::Ready)
+                return statuses;
+            statuses << s.statusLine();
+            s.startRound();
+            for (int i = 0; i < ticksPerRound; ++i)
+                s.tick();
+            const QStringList errors = s.stopRound();
+            if (!errors.isEmpty())
+                qFatal("recording failed: %s", qPrintable(errors.join('\n')));
+        }
+        return statuses;
+    }
+
+private Q_SLOTS:
+    void init() { RandomSource::seed(20261212); }
+
+    void roundFiguresFollowThePrize_data() {
+        QTest::addColumn<int>("allNum");
+        QTest::addColumn<int>("perNum");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("even")
+            << 6 << 3
+            << QStringList{"准备抽取 奖，本轮抽取 3 名（第1轮 / 总2轮，已抽0名 / 共 6名）",
+                           "准备抽取 奖，本轮抽取 3 名（第2轮 / 总2轮，已抽3名 / 共 6名）"};
+        QTest::newRow("last round smaller")
+            << 5 << 2
+            << QStringList{"准备抽取 奖，本轮抽取 2 名（第1轮 / 总3轮，已抽0名 / 共 5名）",
+                           "准备抽取 奖，本轮抽取 2 名（第2轮 / 总3轮，已抽2名 / 共 5名）",
+                           "准备抽取 奖，本轮抽取 1 名（第3轮 / 总3轮，已抽4名 / 共 5名）"};
+        QTest::newRow("one round")
+            << 4 << 10
+            << QStringList{"准备抽取 奖，本轮抽取 4 名（第1轮 / 总1轮，已抽0名 / 共 4名）"};
+    }
+    void roundFiguresFollowThePrize() {
+        QFETCH(int, allNum);
+        QFETCH(int, perNum);
+        QFETCH(QStringList, statuses);
+        TestEnv env;
+        env.addNames(names(30));
+        const QString id = env.addPrize("奖", allNum, perNum, 1);
+        DrawSession s;
+        QCOMPARE(drawAll(s), statuses);
+        QCOMPARE(s.state(), DrawState::AllDrawn);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id),
+                 QString::number(allNum));
+    }
+
+    void picksAreDistinctAndNobodyWinsTwice() {
+        TestEnv env;
+        env.addNames(names(40));
+        env.addPrize("一等奖", 7, 3, 1);
+        env.addPrize("二等奖", 20, 6, 2);
+        DrawSession s;
+        QSet<QString> shownWinners;
+        for (int guard = 0; guard < 100 && s.selectNextPrize() == DrawSession::Selection::Ready;
+             ++guard) {
+            const int count = s.roundCount();
+            s.startRound();
+            for (int i = 0; i < 5; ++i) {
+                QVERIFY(s.tick());
+                const QStringList picks = s.picks();
+                QCOMPARE(picks.size(), count);
+                QCOMPARE(QSet<QString>(picks.begin(), picks.end()).size(), count);
+                for (const QString& p : picks)
+                    QVERIFY2(!shownWinners.contains(p), qPrintable(p)); // no-repeat pool
+            }
+            const QStringList recorded = s.picks();
+            QVERIFY(s.stopRound().isEmpty());
+            for (const QString& p : recorded)
+                shownWinners.insert(p);
+        }
+        QCOMPARE(s.state(), DrawState::AllDrawn);
+        QCOMPARE(shownWinners.size(), 27);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "27");
+        // No prize over its places.
+        QCOMPARE(env.scalar("select count(*) from vb_Prize_HadNum where HadNum > AllNum"), "0");
+    }
+
+    void aStopWithoutATickRecordsNothing() {
+        TestEnv env;
+        env.addNames(names(5));
+        env.addPrize("奖", 3, 3, 1);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(s.stopRound().isEmpty());
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        // After the results view the next stop records nothing either.
+        s.startRound();
+        s.tick();
+        s.returnToDraw();
+        s.stopRound();
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+    }
+
+    void aSmallPoolDrawsWhatItHas() {
+        TestEnv env;
+        env.addNames(names(3));
+        env.addPrize("奖", 8, 8, 1);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(s.tick());
+        QCOMPARE(s.picks().size(), 3);
+        s.stopRound();
+        // Nobody left: the next round cannot roll.
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(!s.tick());
+    }
+
+    void aRefusedOrderLeavesNoStaleRound() {
+        TestEnv env;
+        env.addNames(names(5));
+        env.addPrize("奖", 2, 1, 1);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        env.writeConfig("[Main]\nPrizeSort=desc; delete from tb_Name\n");
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Refused);
+        QCOMPARE(s.state(), DrawState::Idle);
+        QVERIFY(s.error().contains("PrizeSort"));
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), "5");
+    }
+
+    void clearingWinnersStartsTheDrawAgain() {
+        TestEnv env;
+        env.addNames(names(10));
+        env.addPrize("奖", 4, 2, 1);
+        DrawSession s;
+        drawAll(s);
+        QCOMPARE(s.state(), DrawState::AllDrawn);
+        QVERIFY(s.clearWinners().ok);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.statusLine(), "准备抽取 奖，本轮抽取 2 名（第1轮 / 总2轮，已抽0名 / 共 4名）");
+    }
+
+    void resultsListEveryPrizeWithWinners() {
+        TestEnv env;
+        env.addNames({"甲", "乙", "丙"});
+        const QString first = env.addPrize("一等奖", 1, 1, 1, "电视");
+        env.addPrize("空奖", 1, 1, 2);
+        const QString third = env.addPrize("三等奖", 2, 2, 3, " ");
+        env.exec("update tb_Name set PrizeID = " + first + " where Title = '甲'");
+        env.exec("update tb_Name set PrizeID = " + third + " where Title <> '甲'");
+        DrawSession s;
+        const QString sep(26, QChar(0x00A8));
+        QCOMPARE(s.resultsText("标题"), "标题\r抽奖结果\r" + sep +
+                                            "\r一等奖（1名）\r（奖品：电视）\r甲\r"
+                                            "\r三等奖（2名）\r乙\r丙\r");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDrawSession)
+#include "test_drawsession.moc"

@@ -1,0 +1,693 @@
+#include "TestSupport.h"
+
+#include "app/AppRoot.h"
+#include "core/store/Database.h"
+#include "core/support/RandomSource.h"
+#include "ui/common/AutoLabel.h"
+#include "ui/common/Dialogs.h"
+#include "ui/draw/CuePlayer.h"
+#include "ui/draw/DrawScreen.h"
+#include "ui/names/NameListWindow.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <random>
+
+namespace {
+
+using Dialogs::Kind;
+const QString kAllDrawn = QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？");
+
+void space(DrawScreen& frm) {
+    QTest::keyClick(&frm, Qt::Key_Space);
+}
+
+// Lets the rolling tick run until it has shown a new set of `count` picks.
+void waitForPicks(DrawScreen& frm, int count) {
+    const int ticks = frm.session().tickCount();
+    QTRY_VERIFY_WITH_TIMEOUT(frm.session().tickCount() > ticks, 3000);
+    QCOMPARE(frm.session().picks().size(), count);
+}
+
+QStringList shownLines(DrawScreen& frm) {
+    return child<AutoLabel>(frm, "lblLucky")->rawText().split("\r\n", Qt::SkipEmptyParts);
+}
+
+QSet<QString> shownSet(DrawScreen& frm) {
+    const QStringList lines = shownLines(frm);
+    return QSet<QString>(lines.begin(), lines.end());
+}
+
+QSet<QString> winnersOf(TestEnv& env, const QString& prizeId) {
+    const QStringList w = env.column("select Title from tb_Name where PrizeID = " + prizeId);
+    return QSet<QString>(w.begin(), w.end());
+}
+
+QStringList names(int count, const QString& prefix = "N") {
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+QString cue(TestEnv& env, const QString& file) {
+    return "play " + env.dir() + "/Data/抽奖音乐/" + file;
+}
+
+} // namespace
+
+class TestDraw : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { RandomSource::seed(20261212); }
+
+    void tenWinnersThreePerRound() {
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 10, 3, 1);
+        env.addNames(names(20));
+        DrawScreen frm;
+        frm.show();
+
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QVERIFY(!child<QAction>(frm, "NShowLuckyName")->isEnabled());
+        const QStringList lines = {
+            "准备抽取 一等奖，本轮抽取 3 名（第1轮 / 总4轮，已抽0名 / 共 10名）",
+            "准备抽取 一等奖，本轮抽取 3 名（第2轮 / 总4轮，已抽3名 / 共 10名）",
+            "准备抽取 一等奖，本轮抽取 3 名（第3轮 / 总4轮，已抽6名 / 共 10名）",
+            "准备抽取 一等奖，本轮抽取 1 名（第4轮 / 总4轮，已抽9名 / 共 10名）"};
+        const int perRound[] = {3, 3, 3, 1};
+        QSet<QString> all;
+        for (int round = 0; round < 4; ++round) {
+            QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), lines[round]);
+            QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->x(),
+                     (frm.width() - child<AutoLabel>(frm, "lblCurrentPrize")->width()) / 2);
+            space(frm); // start
+            QCOMPARE(frm.state(), DrawState::Rolling);
+            QString rolling = lines[round];
+            rolling.replace(0, 2, "正在");
+            QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), rolling);
+            waitForPicks(frm, perRound[round]);
+            const QStringList shown = shownLines(frm);
+            QCOMPARE(shown.size(), perRound[round]);
+            QCOMPARE(QSet<QString>(shown.begin(), shown.end()).size(), perRound[round]);
+            const QSet<QString> before = winnersOf(env, id);
+            space(frm); // stop: the texts on the screen are the winners
+            QSet<QString> added = winnersOf(env, id) - before;
+            QCOMPARE(added, QSet<QString>(shown.begin(), shown.end()));
+            all += added;
+        }
+        QCOMPARE(all.size(), 10);
+        QCOMPARE(frm.state(), DrawState::AllDrawn);
+        QVERIFY(child<QAction>(frm, "NShowLuckyName")->isEnabled());
+        QCOMPARE(Dialogs::Script::texts(Kind::Question), QStringList({kAllDrawn}));
+        // "No": the last winners stay on the screen.
+        QCOMPARE(shownLines(frm).size(), 1);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id),
+                 QStringLiteral("10"));
+    }
+
+    void roundFiguresFromWhatTheDatabaseHolds() {
+        UiTestEnv env;
+        const QString id = env.addPrize("二等奖", 6, 3, 1);
+        env.addNames(names(5));
+        env.exec("update tb_Name set PrizeID = " + id + " where id <= 3");
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(
+            child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+            QStringLiteral("准备抽取 二等奖，本轮抽取 3 名（第2轮 / 总2轮，已抽3名 / 共 6名）"));
+    }
+
+    void prizeOrderFollowsTheOption_data() {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("no key: ascending") << ""
+                                           << "大奖";
+        QTest::newRow("asc") << "PrizeSort=asc\n"
+                             << "大奖";
+        QTest::newRow("desc") << "PrizeSort=desc\n"
+                              << "小奖";
+        QTest::newRow("DESC") << "PrizeSort=DESC\n"
+                              << "小奖";
+        QTest::newRow("empty: ascending") << "PrizeSort=\n"
+                                          << "大奖";
+    }
+    void prizeOrderFollowsTheOption() {
+        QFETCH(QString, config);
+        QFETCH(QString, first);
+        UiTestEnv env;
+        env.writeConfig("[Main]\n" + config);
+        env.addPrize("大奖", 1, 1, 1);
+        env.addPrize("小奖", 1, 1, 2);
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(frm.session().prize().title, first);
+    }
+
+    void prizeSortThatIsNoDirectionIsRefused_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("word") << "up";
+        QTest::newRow("statement") << "desc; delete from tb_Name";
+        QTest::newRow("expression") << ", (select 1)";
+    }
+    void prizeSortThatIsNoDirectionIsRefused() {
+        QFETCH(QString, value);
+        UiTestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=" + value + "\n");
+        env.addPrize("大奖", 1, 1, 1);
+        env.addNames({"a"});
+        DrawScreen frm;
+        frm.show();
+        QStringList sent;
+        setStatementObserver([&](const QString& s) { sent << s; });
+        space(frm);
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(frm.state(), DrawState::Idle);
+        const QStringList errors = Dialogs::Script::texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("PrizeSort"));
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QStringLiteral("1"));
+    }
+
+    void aPrizeSortRefusedAfterAStopNeverOverdrawsThePrize() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        env.addNames(names(6));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 3);
+        env.writeConfig("[Main]\nPrizeSort=bogus\n");
+        space(frm); // the round is recorded, then the next selection is refused
+        QCOMPARE(winnersOf(env, id).size(), 3);
+        QCOMPARE(frm.state(), DrawState::Idle);
+        space(frm); // refused again: no new round of the complete prize
+        QCOMPARE(frm.state(), DrawState::Idle);
+        QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 2);
+        env.writeConfig("[Main]\nPrizeSort=asc\n");
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::AllDrawn);
+        QCOMPARE(winnersOf(env, id).size(), 3);
+    }
+
+    void prizeQueryTextIsExact() {
+        UiTestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=DESC\n");
+        DrawScreen frm;
+        frm.show();
+        QStringList sent;
+        setStatementObserver([&](const QString& s) { sent << s; });
+        space(frm);
+        QCOMPARE(sent,
+                 QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
+                              " order by Sort DESC\r\n limit 1 \r\n"}));
+    }
+
+    void emptyPrizeTableAsksAtOnce() {
+        UiTestEnv env;
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::AllDrawn);
+        QCOMPARE(Dialogs::Script::texts(Kind::Question), QStringList({kAllDrawn}));
+    }
+
+    void withRepeatsAllowedAWinnerMovesAndTheEarlierPrizeReopens() {
+        UiTestEnv env;
+        env.writeConfig("[Main]\nNotAllowRepeat=0\n");
+        const QString a = env.addPrize("A奖", 1, 1, 1);
+        const QString b = env.addPrize("B奖", 1, 1, 2);
+        env.addNames({"solo"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(frm.session().prize().idText, a);
+        space(frm);
+        waitForPicks(frm, 1);
+        space(frm);
+        QCOMPARE(winnersOf(env, a), QSet<QString>({"solo"}));
+        QCOMPARE(frm.session().prize().idText, b);
+        space(frm);
+        waitForPicks(frm, 1);
+        space(frm);
+        QCOMPARE(winnersOf(env, b), QSet<QString>({"solo"}));
+        // A has a place outstanding again and comes first in Sort order.
+        QCOMPARE(frm.session().prize().idText, a);
+        QCOMPARE(frm.state(), DrawState::Ready);
+    }
+
+    void withRepeatsRefusedAWinnerIsNeverDrawnAgain() {
+        UiTestEnv env;
+        const QString a = env.addPrize("A奖", 1, 1, 1);
+        const QString b = env.addPrize("B奖", 1, 1, 2);
+        env.addNames({"first", "second"});
+        env.exec("update tb_Name set PrizeID = " + a + " where Title = 'first'");
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(frm.session().prize().idText, b);
+        space(frm);
+        QCOMPARE(frm.session().candidates(), QStringList({"second"}));
+    }
+
+    void roundLargerThanThePool() {
+        UiTestEnv env;
+        const QString id = env.addPrize("八人奖", 8, 8, 1);
+        env.addNames(names(5));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 5);
+        QCOMPARE(shownSet(frm), QSet<QString>({"N1", "N2", "N3", "N4", "N5"}));
+        space(frm);
+        QCOMPARE(winnersOf(env, id).size(), 5);
+        QCOMPARE(
+            child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+            QStringLiteral("准备抽取 八人奖，本轮抽取 3 名（第1轮 / 总1轮，已抽5名 / 共 8名）"));
+        // Nobody is left: the next round rolls nothing and records nobody.
+        space(frm);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(frm, "tmrPreview")->isActive(), 2000);
+        space(frm);
+        QCOMPARE(winnersOf(env, id).size(), 5);
+        QCOMPARE(frm.session().prize().idText, id);
+        QCOMPARE(frm.state(), DrawState::Ready);
+    }
+
+    void aPoolHoldingOneTextTwiceStillEnds() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        env.addNames({"dup", "dup", "other"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 2);
+        QCOMPARE(shownSet(frm), QSet<QString>({"dup", "other"}));
+        space(frm);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id),
+                 QStringLiteral("3"));
+    }
+
+    void aQuoteInANameIsRecorded() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 1, 1, 1);
+        env.addNames({"O'Neil"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 1);
+        QStringList sent;
+        setStatementObserver([&](const QString& s) { sent << s; });
+        space(frm);
+        QCOMPARE(sent.value(0),
+                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='O''Neil'\r\n");
+        QCOMPARE(winnersOf(env, id), QSet<QString>({"O'Neil"}));
+    }
+
+    void aStopBeforeTheFirstTickRecordsNobody() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 4, 2, 1);
+        env.addNames(names(10));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 2);
+        space(frm); // round 1 recorded
+        QCOMPARE(winnersOf(env, id).size(), 2);
+        const QString status = child<AutoLabel>(frm, "lblCurrentPrize")->rawText();
+        space(frm);
+        space(frm); // stopped at once: the picks on screen belong to round 1
+        QCOMPARE(winnersOf(env, id).size(), 2);
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), status);
+    }
+
+    void menuSelectionWhileRollingKeepsTheTicksButNeedsAFreshRound() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 4, 2, 1);
+        env.addNames(names(10));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 2);
+        child<QAction>(frm, "NOpenPrizeTask")->trigger();
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QVERIFY(child<QTimer>(frm, "tmrPreview")->isActive());
+        space(frm); // starts a round afresh; nothing recorded yet
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        QCOMPARE(winnersOf(env, id).size(), 0);
+    }
+
+    void resultsTextOfTwoPrizes_data() {
+        QTest::addColumn<QString>("sort");
+        QTest::newRow("asc") << "asc";
+        QTest::newRow("desc") << "desc";
+    }
+    void resultsTextOfTwoPrizes() {
+        QFETCH(QString, sort);
+        UiTestEnv env;
+        env.writeConfig("[Main]\nMainTitle=T\nPrizeSort=" + sort + "\n");
+        const QString p2 = env.addPrize("二等奖", 3, 3, 2, "   ");
+        const QString p1 = env.addPrize("一等奖", 2, 2, 1, "电脑");
+        env.addPrize("三等奖", 5, 5, 3, "无人");
+        env.addNames({"张三", "李四", "王五", "赵六"});
+        env.exec("update tb_Name set PrizeID = " + p1 + " where Title in ('张三', '李四')");
+        env.exec("update tb_Name set PrizeID = " + p2 + " where Title = '王五'");
+        DrawScreen frm;
+        frm.show();
+        frm.showAllResults();
+        const QString sep(26, QChar(0x00A8));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 "T\r抽奖结果\r" + sep +
+                     "\r一等奖（2名）\r（奖品：电脑）\r张三\r李四\r"
+                     "\r二等奖（3名）\r王五\r");
+        QVERIFY(!child<AutoLabel>(frm, "lblMainTitle")->isVisible());
+        QVERIFY(!child<AutoLabel>(frm, "lblSubTitle")->isVisible());
+        QVERIFY(!child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+        QVERIFY(child<QTimer>(frm, "tmrLucky")->isActive());
+        QVERIFY(child<QAction>(frm, "NReturnBack")->isEnabled());
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->x(),
+                 (frm.width() - child<AutoLabel>(frm, "lblLucky")->width()) / 2);
+        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().last(),
+                 cue(env, "展示中奖名单.mp3"));
+    }
+
+    void noWinnersGiveOnlyTheHeading() {
+        UiTestEnv env;
+        DrawScreen frm;
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 "Quorva抽奖软件\r抽奖结果\r" + QString(26, QChar(0x00A8)));
+    }
+
+    void resultsViewScrollsPausesAndReturns() {
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"张三"});
+        env.exec("update tb_Name set PrizeID = " + id);
+        DrawScreen frm;
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        const QString sep(26, QChar(0x00A8));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 "Quorva抽奖软件\r抽奖结果\r" + sep + "\r一等奖（1名）\r张三\r");
+
+        const int y = child<AutoLabel>(frm, "lblLucky")->y();
+        QTRY_VERIFY_WITH_TIMEOUT(child<AutoLabel>(frm, "lblLucky")->y() < y, 1000);
+        // One pixel per tick; once out at the top it comes back from the upper
+        // edge of the bottom bar.
+        child<QTimer>(frm, "tmrLucky")->stop();
+        child<AutoLabel>(frm, "lblLucky")->move(child<AutoLabel>(frm, "lblLucky")->x(), 10);
+        QVERIFY(QMetaObject::invokeMethod(child<QTimer>(frm, "tmrLucky"), "timeout"));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(), 9);
+        child<AutoLabel>(frm, "lblLucky")
+            ->move(child<AutoLabel>(frm, "lblLucky")->x(),
+                   -child<AutoLabel>(frm, "lblLucky")->height());
+        QVERIFY(QMetaObject::invokeMethod(child<QTimer>(frm, "tmrLucky"), "timeout"));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(),
+                 frm.height() - child<QLabel>(frm, "imgBottom")->height());
+        child<QTimer>(frm, "tmrLucky")->start();
+
+        QTest::mouseRelease(child<AutoLabel>(frm, "lblLucky"), Qt::LeftButton);
+        QVERIFY(!child<QTimer>(frm, "tmrLucky")->isActive());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(child<AutoLabel>(frm, "lblLucky"), &leave);
+        QVERIFY(child<QTimer>(frm, "tmrLucky")->isActive());
+
+        // Space asks again; Yes rebuilds and restarts the results music.
+        Dialogs::Script::answerYes(true);
+        const int played = child<CuePlayer>(frm, "MediaPlayer1")->history().size();
+        space(frm);
+        QCOMPARE(Dialogs::Script::texts(Kind::Question).last(),
+                 QStringLiteral("已经抽奖完毕，是否显示抽奖结果？"));
+        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().size(), played + 1);
+
+        child<QAction>(frm, "NReturnBack")->trigger();
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        QVERIFY(!child<QTimer>(frm, "tmrLucky")->isActive());
+        QVERIFY(!child<QTimer>(frm, "tmrPreview")->isActive());
+        QVERIFY(!child<QAction>(frm, "NReturnBack")->isEnabled());
+        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().last(), QStringLiteral("stop"));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 QStringLiteral("请按空格键开始抽奖"));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->pos(),
+                 QPoint((frm.width() - child<AutoLabel>(frm, "lblLucky")->width()) / 2,
+                        (frm.height() - child<AutoLabel>(frm, "lblLucky")->height()) / 2));
+        QVERIFY(child<AutoLabel>(frm, "lblMainTitle")->isVisible() &&
+                child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+        // Outside the results view, leaving the text starts no scrolling.
+        QCoreApplication::sendEvent(child<AutoLabel>(frm, "lblLucky"), &leave);
+        QVERIFY(!child<QTimer>(frm, "tmrLucky")->isActive());
+
+        // The next Space is a stop: stop cue, nobody recorded, the question again.
+        space(frm);
+        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().last(), cue(env, "抽奖停止.mp3"));
+        QCOMPARE(Dialogs::Script::texts(Kind::Question).last(), kAllDrawn);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"),
+                 QStringLiteral("1"));
+    }
+
+    void menuExportsTheWinnersThroughTheParticipantWindow() {
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 2, 2, 1);
+        env.addNames({"张三", "李四"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = '李四'");
+        AppRoot root;
+        DrawScreen& frm = *root.drawScreen();
+        NameListWindow& names = *root.nameList();
+        const QString path = env.dir() + "winners.txt";
+        Dialogs::Script::answerSaveFile(path);
+        child<QAction>(frm, "NExportLucky")->trigger();
+        QVERIFY(!names.isVisible()); // the window need not be shown
+        const auto saves = Dialogs::Script::log();
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves[0].kind, Kind::SaveFile);
+        QVERIFY(saves[0].text.startsWith("中奖名单"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QString::fromUtf8(f.readAll()),
+            QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\t李四\t一等奖\t\r\n"));
+        child<QAction>(frm, "NName")->trigger();
+        QVERIFY(names.isVisible());
+    }
+
+    void restartClearsEveryWinner() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 1, 1, 1);
+        env.addPrize("二等奖", 1, 1, 2);
+        env.addNames({"x", "y", "z"});
+        env.exec("update tb_Name set PrizeID = " + a + " where Title = 'x'");
+        env.exec("update tb_Name set PrizeID = '' where Title = 'y'");
+        DrawScreen frm;
+        frm.show();
+        child<QAction>(frm, "NPrizeAgain")->trigger(); // answered No
+        QCOMPARE(Dialogs::Script::texts(Kind::Question),
+                 QStringList({"执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"}));
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + a),
+                 QStringLiteral("1"));
+        QCOMPARE(frm.state(), DrawState::Idle);
+
+        Dialogs::Script::answerYes(true);
+        child<QAction>(frm, "NPrizeAgain")->trigger();
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"),
+                 QStringLiteral("0"));
+        QCOMPARE(Dialogs::Script::texts(Kind::Info),
+                 QStringList({"已经清空全部中奖记录，请重新抽奖！"}));
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QCOMPARE(
+            child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+            QStringLiteral("准备抽取 一等奖，本轮抽取 1 名（第1轮 / 总1轮，已抽0名 / 共 1名）"));
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY(child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+    }
+
+    void prizeCaptionAndPictureWhenShown() {
+        UiTestEnv env;
+        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
+        QDir().mkpath(env.dataDir() + "奖品图片");
+        QImage pic(40, 30, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        QVERIFY(pic.save(env.dataDir() + "奖品图片/p.png"));
+        env.addPrize("一等奖", 1, 1, 1, "电脑", "p.png");
+        env.addPrize("二等奖", 1, 1, 2, " \t ", "missing.png");
+        env.addNames({"a", "b"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(),
+                 QString()); // changes when a round starts
+        space(frm);
+        QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(),
+                 QStringLiteral("奖项：一等奖\r奖品：电脑"));
+        QVERIFY(child<AutoLabel>(frm, "lblPrizeTitle")->isVisible() &&
+                child<QLabel>(frm, "imgPrizePic")->isVisible());
+        QCOMPARE(child<QLabel>(frm, "imgPrizePic")->pixmap().size(), QSize(40, 30));
+        QCOMPARE(child<QLabel>(frm, "imgPrizePic")->y(),
+                 child<AutoLabel>(frm, "lblPrizeTitle")->y() +
+                     child<AutoLabel>(frm, "lblPrizeTitle")->height() + 5);
+        waitForPicks(frm, 1);
+        space(frm);
+        // The finished prize stays on show until the next round starts.
+        QCOMPARE(frm.session().prize().title, QStringLiteral("二等奖"));
+        QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(),
+                 QStringLiteral("奖项：一等奖\r奖品：电脑"));
+        space(frm);
+        QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(), QStringLiteral("奖项：二等奖"));
+        QVERIFY(child<QLabel>(frm, "imgPrizePic")->pixmap().isNull());
+    }
+
+    void prizeCaptionHiddenByDefault() {
+        UiTestEnv env;
+        env.addPrize("一等奖", 1, 1, 1, "电脑");
+        env.addNames({"a"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        QVERIFY(!child<AutoLabel>(frm, "lblPrizeTitle")->isVisible());
+        QVERIFY(!child<QLabel>(frm, "imgPrizePic")->isVisible());
+    }
+
+    void cuesFollowTheDraw() {
+        UiTestEnv env;
+        QDir().mkpath(env.dataDir() + "抽奖音乐");
+        for (const char* f :
+             {"运行程序.mp3", "抽奖进行中.mp3", "抽奖停止.mp3", "展示中奖名单.mp3"}) {
+            QFile file(env.dataDir() + "抽奖音乐/" + QString::fromUtf8(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        env.addPrize("一等奖", 2, 1, 1);
+        env.addNames({"a", "b", "c"});
+        DrawScreen frm;
+        frm.show();
+        CuePlayer* p = child<CuePlayer>(frm, "MediaPlayer1");
+        QCOMPARE(p->history(), QStringList({cue(env, "运行程序.mp3")}));
+        p->simulateEndOfMedia(); // the start-up tune is not repeated
+        QCOMPARE(p->history().size(), 1);
+
+        space(frm); // select
+        space(frm); // start: rolling music
+        QCOMPARE(p->history().last(), cue(env, "抽奖进行中.mp3"));
+        p->simulateEndOfMedia(); // repeats while rolling
+        QCOMPARE(p->history().mid(1),
+                 QStringList({cue(env, "抽奖进行中.mp3"), cue(env, "抽奖进行中.mp3")}));
+        waitForPicks(frm, 1);
+        space(frm); // stop
+        QCOMPARE(p->history().last(), cue(env, "抽奖停止.mp3"));
+        p->simulateEndOfMedia(); // the stop sound plays once
+        QCOMPARE(p->history().last(), cue(env, "抽奖停止.mp3"));
+        space(frm); // the next round cuts a stop sound off
+        QCOMPARE(p->history().last(), cue(env, "抽奖进行中.mp3"));
+        waitForPicks(frm, 1);
+        Dialogs::Script::answerYes(true);
+        space(frm); // last stop, then Yes: results music
+        QCOMPARE(p->history().mid(p->history().size() - 2),
+                 QStringList({cue(env, "抽奖停止.mp3"), cue(env, "展示中奖名单.mp3")}));
+        p->simulateEndOfMedia();
+        QCOMPARE(p->history().last(), cue(env, "展示中奖名单.mp3"));
+        const int count = p->history().size();
+        child<QAction>(frm, "NReturnBack")->trigger();
+        QCOMPARE(p->history().size(), count + 1);
+        QCOMPARE(p->history().last(), QStringLiteral("stop"));
+        QVERIFY(!p->isPlaying());
+        p->simulateEndOfMedia(); // silence stays silence
+        QCOMPARE(p->history().size(), count + 1);
+    }
+
+    void missingCueFilesChangeNothing() {
+        UiTestEnv env; // the test program folder has no sound files at all
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"a"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        QVERIFY(!child<CuePlayer>(frm, "MediaPlayer1")->isPlaying());
+        waitForPicks(frm, 1);
+        space(frm);
+        QCOMPARE(winnersOf(env, id), QSet<QString>({"a"}));
+        QCOMPARE(frm.state(), DrawState::AllDrawn);
+    }
+
+    // Space presses at random moments, also while the loops of the draw run,
+    // must never record anything but the complete picks shown by one tick.
+    void spacePressesAtRandomMoments() {
+        UiTestEnv env;
+        const QStringList ids = {env.addPrize("A", 7, 3, 1), env.addPrize("B", 5, 2, 2),
+                                 env.addPrize("C", 4, 4, 3)};
+        env.addNames(names(30));
+        DrawScreen frm;
+        frm.show();
+
+        struct Commit {
+            QString prize, title, shown;
+        };
+        QList<Commit> commits;
+        const QRegularExpression update(" set PrizeID = (\\d+)\r\n where Title ='(.*)'\r\n$");
+        setStatementObserver([&](const QString& sql) {
+            auto m = update.match(sql);
+            if (m.hasMatch())
+                commits.append(
+                    {m.captured(1), m.captured(2), child<AutoLabel>(frm, "lblLucky")->rawText()});
+        });
+
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> when(0, 12000);
+        const int presses = 400;
+        for (int i = 0; i < presses; ++i) {
+            QTimer::singleShot(when(rng), &frm, [&frm] {
+                QCoreApplication::postEvent(
+                    &frm, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+                QCoreApplication::postEvent(
+                    &frm, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+            });
+        }
+        QTest::qWait(12500);
+        setStatementObserver(nullptr);
+
+        // Consecutive commits shown by the same tick form one round: exactly its texts.
+        QSet<QString> everWon;
+        for (int i = 0; i < commits.size();) {
+            int j = i;
+            QSet<QString> round;
+            while (j < commits.size() && commits[j].shown == commits[i].shown &&
+                   commits[j].prize == commits[i].prize)
+                round.insert(commits[j++].title);
+            const QStringList shown = commits[i].shown.split("\r\n", Qt::SkipEmptyParts);
+            QCOMPARE(round, QSet<QString>(shown.begin(), shown.end()));
+            QCOMPARE(j - i, shown.size());
+            for (const QString& t : round) {
+                QVERIFY2(!everWon.contains(t), qPrintable(t + " won twice"));
+                everWon.insert(t);
+            }
+            i = j;
+        }
+        QVERIFY(!commits.isEmpty());
+        QueryResult r = queryTable("select AllNum, HadNum from vb_Prize_HadNum", kDatabaseFile);
+        for (; !r.atEnd(); r.next())
+            QVERIFY(r.fieldAsString("HadNum").toInt() <= r.fieldAsString("AllNum").toInt());
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null").toInt(),
+                 int(everWon.size()));
+    }
+};
+
+QTEST_MAIN(TestDraw)
+#include "test_drawflow.moc"

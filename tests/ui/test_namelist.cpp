@@ -1,0 +1,478 @@
+#include "TestSupport.h"
+
+#include "core/settings/Settings.h"
+#include "core/store/Database.h"
+#include "ui/common/Dialogs.h"
+#include "ui/common/GridAdapter.h"
+#include "ui/names/NameListWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+using Dialogs::Kind;
+using Dialogs::Script;
+
+namespace {
+
+const QString kAllSql = QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title "
+                                       "PrizeTitle \r\n from tb_Name n \r\n left join tb_Prize p "
+                                       "on n.PrizeID = p.id \r\n order by n.id asc \r\n");
+const QString kWinnersSql =
+    QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle \r\n from "
+                   "tb_Name n \r\n left join tb_Prize p on n.PrizeID = p.id \r\n where n.PrizeID "
+                   "is not null \r\n order by p.id asc \r\n");
+
+QStringList gridColumn(const NameListWindow& frm, int column) {
+    QStringList out;
+    for (int r = 0; r < frm.adapter()->rowCount(); ++r)
+        out << frm.adapter()->cell(column, r);
+    return out;
+}
+
+QStringList titles(TestEnv& env) {
+    return env.column("select Title from tb_Name order by id");
+}
+
+// Ann, Bob (wins P2), Cy (wins P1), Dan; P1 has the smaller id.
+struct Fixture {
+    UiTestEnv env;
+    QString p1, p2;
+    Fixture() {
+        p1 = env.addPrize(QStringLiteral("一等奖"), 1, 1, 2);
+        p2 = env.addPrize(QStringLiteral("二等奖"), 2, 1, 1);
+        env.addNames({"Ann", "Bob", "Cy", "Dan"});
+        env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'Bob'").arg(p2));
+        env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'Cy'").arg(p1));
+    }
+};
+
+void typeIntoCell(NameListWindow& frm, int row, const QString& text) {
+    frm.adapter()->editCell(row, 2);
+    QLineEdit* editor = child<QTableView>(frm, "vst")->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!frm.adapter()->isEditing());
+    QCoreApplication::processEvents(); // the accepted text arrives queued
+}
+
+} // namespace
+
+class TestFrmName : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutAndColumns() {
+        UiTestEnv env;
+        NameListWindow frm;
+        QCOMPARE(frm.windowTitle(), QStringLiteral("设置名单"));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(), QStringLiteral("已录入名单"));
+        QCOMPARE(child<QGroupBox>(frm, "grpOperate")->title(), QStringLiteral("操作"));
+        QStringList captions;
+        QLayout* layout = child<QGroupBox>(frm, "grpOperate")->layout();
+        for (int i = 0; i < layout->count(); ++i)
+            if (auto* b = qobject_cast<QPushButton*>(layout->itemAt(i)->widget()))
+                captions << b->text();
+        QCOMPARE(captions, QStringList({"查找", "全部名单", "中奖名单", "新增", "删除",
+                                        "清空全部名单", "清空中奖记录", "生成号码", "导入名单",
+                                        "导出全部名单", "导出中奖名单"}));
+        QCOMPARE(child<QPushButton>(frm, "btnExportLucky")->objectName(),
+                 QStringLiteral("btnExportLucky"));
+        QCOMPARE(child<QTableView>(frm, "vst")->objectName(), QStringLiteral("vst"));
+
+        GridAdapter* a = frm.adapter();
+        QCOMPARE(a->columnCount(), 4);
+        const QStringList expected{"序号", "id", "抽奖显示内容(不能重复)", "中奖奖项"};
+        const QList<int> widths{70, 30, 300, 150};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(a->columnCaption(c), expected[c]);
+            QCOMPARE(a->columnVisible(c), c != 1);
+            QCOMPARE(child<QTableView>(frm, "vst")->isColumnHidden(c), c == 1);
+            if (c != 1)
+                QCOMPARE(child<QTableView>(frm, "vst")->columnWidth(c), widths[c]);
+        }
+        QVERIFY(a->sortable());
+    }
+
+    void loadsAllEntriesOrOnlyTheWinners() {
+        Fixture f;
+        NameListWindow frm;
+        QStringList sent;
+        setStatementObserver([&](const QString& sql) { sent << sql; });
+        frm.loadNameList(false);
+        QCOMPARE(sent, QStringList({kAllSql}));
+        QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QCOMPARE(gridColumn(frm, 3), QStringList({"", "二等奖", "一等奖", ""}));
+        QCOMPARE(gridColumn(frm, 1),
+                 f.env.column("select id from tb_Name order by id")); // the hidden id
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 4 个参选人"));
+
+        sent.clear();
+        frm.loadNameList(true);
+        QCOMPARE(sent, QStringList({kWinnersSql}));
+        QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2"}));
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"})); // by prize id
+        QCOMPARE(gridColumn(frm, 3), QStringList({"一等奖", "二等奖"}));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 2 个参选人"));
+        child<QPushButton>(frm, "btnAllName")->click();
+        QCOMPARE(frm.adapter()->rowCount(), 4);
+        child<QPushButton>(frm, "btnLucky")->click();
+        QCOMPARE(frm.adapter()->rowCount(), 2);
+    }
+
+    void everyShowReloadsAndDropsTheSort() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        QCOMPARE(frm.adapter()->rowCount(), 4);
+        frm.adapter()->headerClick(Qt::LeftButton, 2); // descending
+        QCOMPARE(gridColumn(frm, 2).first(), QStringLiteral("Dan"));
+        f.env.addNames({"Eve"});
+        frm.hide();
+        frm.show();
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan", "Eve"}));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 5 个参选人"));
+    }
+
+    void searchFocusesTheLastMatch_data() {
+        QTest::addColumn<QString>("answer"); // "<cancel>" for Cancel
+        QTest::addColumn<int>("focused");
+        QTest::newRow("last of several") << "an" << 3;
+        QTest::newRow("letter case ignored") << "abc" << 2;
+        QTest::newRow("no match: nothing happens") << "zzz" << 0;
+        QTest::newRow("empty text: nothing happens") << "" << 0;
+        QTest::newRow("cancel: nothing happens") << "<cancel>" << 0;
+    }
+    void searchFocusesTheLastMatch() {
+        QFETCH(QString, answer);
+        QFETCH(int, focused);
+        UiTestEnv env;
+        env.addNames({"Ann", "Joanna", "xABCy", "Dan"});
+        NameListWindow frm;
+        frm.show();
+        frm.adapter()->selectRow(0, true);
+        Script::answerInput(answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
+        child<QPushButton>(frm, "btnSearch")->click();
+        QCOMPARE(Script::log().size(), 1);
+        QCOMPARE(Script::log()[0].kind, Kind::Input);
+        QCOMPARE(Script::log()[0].caption, QStringLiteral("请输入抽奖显示内容"));
+        QCOMPARE(Script::log()[0].text, QStringLiteral("关键字："));
+        QCOMPARE(Script::log()[0].detail, QString());
+        QCOMPARE(frm.adapter()->focusedRow(), focused);
+        QVERIFY(
+            child<QTableView>(frm, "vst")->selectionModel()->isRowSelected(focused, QModelIndex()));
+    }
+
+    void onlyTheDisplayTextIsEditable() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        QVERIFY(frm.adapter()->onEditing);
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(frm.adapter()->onEditing(0, c), c == 2);
+        auto centre = [&](int row, int column) {
+            return child<QTableView>(frm, "vst")
+                ->visualRect(child<QTableView>(frm, "vst")->model()->index(row, column))
+                .center();
+        };
+        QTest::mouseClick(child<QTableView>(frm, "vst")->viewport(), Qt::LeftButton, {},
+                          centre(1, 0));
+        QVERIFY(!frm.adapter()->isEditing());
+        QTest::mouseClick(child<QTableView>(frm, "vst")->viewport(), Qt::LeftButton, {},
+                          centre(1, 3));
+        QVERIFY(!frm.adapter()->isEditing());
+        QTest::mouseClick(child<QTableView>(frm, "vst")->viewport(), Qt::LeftButton, {},
+                          centre(1, 2));
+        QVERIFY(frm.adapter()->isEditing()); // at once
+        QLineEdit* editor = child<QTableView>(frm, "vst")->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Bob"));
+    }
+
+    void editingStoresTheNewText() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        typeIntoCell(frm, 0, QStringLiteral("O'Neil"));
+        QCOMPARE(titles(f.env), QStringList({"O'Neil", "Bob", "Cy", "Dan"}));
+        QCOMPARE(gridColumn(frm, 2), QStringList({"O'Neil", "Bob", "Cy", "Dan"}));
+        QCOMPARE(Script::log().size(), 0);
+    }
+
+    void aDuplicateEditIsRefusedAndBothEntriesStay() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        typeIntoCell(frm, 0, QStringLiteral("BOB"));
+        QCOMPARE(Script::texts(Kind::Error), QStringList({"抽奖名单已存在！"}));
+        QCOMPARE(Script::log()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+    }
+
+    void aNewRowIsStoredWhenItsTextIsTyped() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnAdd")->click();
+        QCOMPARE(frm.adapter()->rowCount(), 5);
+        QCOMPARE(frm.adapter()->focusedRow(), 4);
+        QCOMPARE(frm.adapter()->cell(1, 4), QString()); // not stored yet
+        QCOMPARE(titles(f.env).size(), 4);
+        typeIntoCell(frm, 4, QStringLiteral("Eve"));
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bob", "Cy", "Dan", "Eve"}));
+        QCOMPARE(frm.adapter()->rowCount(), 5);
+        QCOMPARE(frm.adapter()->focusedRow(), 4);
+        QVERIFY(child<QTableView>(frm, "vst")->selectionModel()->isRowSelected(4, QModelIndex()));
+        QCOMPARE(frm.adapter()->cell(2, 4), QStringLiteral("Eve"));
+        QVERIFY(!frm.adapter()->cell(1, 4).isEmpty());
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 5 个参选人"));
+    }
+
+    void anUnusedNewRowVanishesAtTheNextLoad() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnAdd")->click();
+        child<QPushButton>(frm, "btnAllName")->click();
+        QCOMPARE(frm.adapter()->rowCount(), 4);
+    }
+
+    void editingAWinnerSwitchesToAllEntries() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"}));
+        typeIntoCell(frm, 1, QStringLiteral("Bobby"));
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bobby", "Cy", "Dan"}));
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bobby", "Cy", "Dan"}));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 4 个参选人"));
+        // The entry keeps its prize.
+        QCOMPARE(f.env.scalar("select PrizeID from tb_Name where Title = 'Bobby'"), f.p2);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void deleteAsksFirst() {
+        QFETCH(bool, yes);
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")
+            ->click();                     // a delete reloads all entries whatever was shown
+        frm.adapter()->selectRow(1, true); // Bob
+        Script::answerYes(yes);
+        child<QPushButton>(frm, "btnDelete")->click();
+        QCOMPARE(Script::texts(Kind::Question),
+                 QStringList({"删除后不能恢复，是否确定删除：Bob ？"}));
+        QCOMPARE(titles(f.env), yes ? QStringList({"Ann", "Cy", "Dan"})
+                                    : QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QCOMPARE(frm.adapter()->rowCount(), yes ? 3 : 2);
+    }
+
+    void deleteWithoutAFocusedRowDoesNothing() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnDelete")->click();
+        QCOMPARE(Script::log().size(), 0);
+        QCOMPARE(titles(f.env).size(), 4);
+    }
+
+    void deleteRightAfterOpeningTheWindowDoesNothing() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        QApplication::setActiveWindow(&frm); // the grid, first in the tab order, gets the focus
+        QVERIFY(child<QTableView>(frm, "vst")->hasFocus());
+        Script::answerYes(true);
+        child<QPushButton>(frm, "btnDelete")->click();
+        QCOMPARE(Script::log().size(), 0);
+        QCOMPARE(titles(f.env).size(), 4);
+    }
+
+    void deletingAnUnstoredRowSendsNoStatement() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnAdd")->click();
+        QStringList sent;
+        setStatementObserver([&](const QString& sql) { sent << sql; });
+        Script::answerYes(true);
+        child<QPushButton>(frm, "btnDelete")->click();
+        QCOMPARE(Script::texts(Kind::Question), QStringList({"删除后不能恢复，是否确定删除： ？"}));
+        QCOMPARE(sent, QStringList({kAllSql})); // only the reload
+        QCOMPARE(Script::texts(Kind::Error), QStringList());
+        QCOMPARE(Script::texts(Kind::Message), QStringList());
+        QCOMPARE(frm.adapter()->rowCount(), 4);
+        QCOMPARE(titles(f.env).size(), 4);
+    }
+
+    void clearAllEntries() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnClean")->click(); // No
+        QCOMPARE(Script::texts(Kind::Question),
+                 QStringList({"将清空全部名单，且不能恢复，是否继续清空？"}));
+        QCOMPARE(titles(f.env).size(), 4);
+        Script::answerYes(true);
+        child<QPushButton>(frm, "btnClean")->click();
+        QCOMPARE(titles(f.env), QStringList());
+        QCOMPARE(frm.adapter()->rowCount(), 0);
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 0 个参选人"));
+    }
+
+    void clearAllWinnerRecords() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnCleanAllLucky")->click(); // No
+        QCOMPARE(Script::texts(Kind::Question),
+                 QStringList({"将清空全部中奖记录，且不能恢复，是否继续清空？"}));
+        QCOMPARE(f.env.scalar("select count(*) from tb_Name where PrizeID is not null"), "2");
+        Script::answerYes(true);
+        child<QPushButton>(frm, "btnLucky")->click();
+        child<QPushButton>(frm, "btnCleanAllLucky")->click();
+        QCOMPARE(f.env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QCOMPARE(gridColumn(frm, 3), QStringList({"", "", "", ""}));
+    }
+
+    void exports_data() {
+        QTest::addColumn<bool>("winners");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("all") << false << "全部名单"
+                             << QStringLiteral(
+                                    "1\tAnn\t\t\r\n2\tBob\t二等奖\t\r\n3\tCy\t一等奖\t\r\n"
+                                    "4\tDan\t\t\r\n")
+                                    .toUtf8();
+        QTest::newRow("winners")
+            << true << "中奖名单"
+            << QStringLiteral("1\tCy\t一等奖\t\r\n2\tBob\t二等奖\t\r\n").toUtf8();
+    }
+    void exports() {
+        QFETCH(bool, winners);
+        QFETCH(QString, prefix);
+        QFETCH(QByteArray, rows);
+        Fixture f;
+        Settings::setExportCodec("UTF-8");
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        const QString path = f.env.dir() + "list.txt";
+        Script::answerSaveFile(path);
+        (winners ? child<QPushButton>(frm, "btnExportLucky")
+                 : child<QPushButton>(frm, "btnExportAll"))
+            ->click();
+        Settings::setExportCodec(QByteArray());
+
+        const QStringList proposals = Script::texts(Kind::SaveFile);
+        QCOMPARE(proposals.size(), 1);
+        QVERIFY2(QRegularExpression("^" + prefix + "\\d{4}-\\d\\d-\\d\\d_\\d{6}$")
+                     .match(proposals[0])
+                     .hasMatch(),
+                 qPrintable(proposals[0]));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n").toUtf8() + rows);
+        // The grid shows the exported view afterwards.
+        QCOMPARE(frm.adapter()->rowCount(), winners ? 2 : 4);
+    }
+
+    void theDrawScreenExportsWinnersFromAHiddenWindow() {
+        Fixture f;
+        Settings::setExportCodec("UTF-8");
+        NameListWindow frm; // never shown
+        const QString path = f.env.dir() + "w.txt";
+        Script::answerSaveFile(path);
+        frm.exportWinners();
+        Settings::setExportCodec(QByteArray());
+        QVERIFY(!frm.isVisible());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().endsWith(QStringLiteral("2\tBob\t二等奖\t\r\n").toUtf8()));
+        QVERIFY(Script::texts(Kind::SaveFile).value(0).startsWith(QStringLiteral("中奖名单")));
+    }
+
+    void escClosesTheWindowFromAnyControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("grid") << "vst";
+        QTest::newRow("button") << "btnDelete";
+    }
+    void escClosesTheWindowFromAnyControl() {
+        QFETCH(QString, control);
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        QWidget* w = frm.findChild<QWidget*>(control);
+        QVERIFY(w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(Script::log().size(), 0); // nothing asked, nothing changed
+        QCOMPARE(titles(f.env).size(), 4);
+    }
+
+    void escWhileEditingOnlyDropsTheEdit() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        frm.adapter()->editCell(0, 2);
+        QLineEdit* editor = child<QTableView>(frm, "vst")->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("Zed"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(frm.isVisible());
+        QVERIFY(!frm.adapter()->isEditing());
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QTest::keyClick(child<QTableView>(frm, "vst"), Qt::Key_Escape); // now it closes
+        QVERIFY(!frm.isVisible());
+    }
+
+    void enterReloadsAllEntries() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        QTest::keyClick(child<QTableView>(frm, "vst"), Qt::Key_Return);
+        QCOMPARE(frm.adapter()->rowCount(), 4);
+        // Enter on a focused button presses that button.
+        QTest::keyClick(child<QPushButton>(frm, "btnLucky"), Qt::Key_Return);
+        QCOMPARE(frm.adapter()->rowCount(), 2);
+    }
+
+    void errorsEndTheActionWithAMessage() {
+        UiTestEnv env;
+        NameListWindow frm;
+        env.exec(QStringLiteral("drop table tb_Name"));
+        child<QPushButton>(frm, "btnAllName")->click();
+        QCOMPARE(Script::texts(Kind::Error).size(), 1);
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(), QStringLiteral("已录入名单"));
+    }
+};
+
+QTEST_MAIN(TestFrmName)
+#include "test_namelist.moc"
