@@ -3,7 +3,10 @@
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
 #include "ui/draw/DrawScreen.h"
+#include "ui/names/ListColumnDialog.h"
+#include "ui/names/NameImportWindow.h"
 #include "ui/names/NameListWindow.h"
+#include "ui/names/NumberGeneratorDialog.h"
 #include "ui/prizes/PrizeEditDialog.h"
 #include "ui/prizes/PrizeListDialog.h"
 #include "ui/settings/SettingsWindow.h"
@@ -13,12 +16,29 @@ AppRoot::AppRoot() {
     // main window and closing it ends the program. The others belong to it,
     // stay hidden until the menu shows them, and closing them only hides them.
     m_drawScreen = new DrawScreen;
+    m_nameImport = new NameImportWindow(m_drawScreen);
     m_nameList = new NameListWindow(m_drawScreen);
     m_settings = new SettingsWindow(m_drawScreen);
     // The editor exists before the list that opens it; the list loads its
     // grid from the database when it is made.
     m_prizeEditor = new PrizeEditDialog(m_drawScreen);
     m_prizeList = new PrizeListDialog(m_prizeEditor, m_drawScreen);
+    m_numberGenerator = new NumberGeneratorDialog(m_drawScreen);
+
+    connect(m_nameList, &NameListWindow::importWanted, m_nameImport,
+            [this] { showNonModal(m_nameImport); });
+    connect(m_nameList, &NameListWindow::generatorWanted, m_numberGenerator,
+            [this] { m_numberGenerator->exec(); });
+    m_nameImport->readListFile = [this] { return readListFromFile(m_nameImport); };
+    // After every import or generation the participant list shows all entries.
+    const auto reloadNames = [this] { runUserAction([this] { m_nameList->loadNameList(false); }); };
+    connect(m_nameImport, &NameImportWindow::storingFinished, m_nameList, reloadNames);
+    connect(m_numberGenerator, &NumberGeneratorDialog::storingFinished, m_nameList, reloadNames);
+    // No round starts against a half-imported list.
+    connect(m_nameImport, &NameImportWindow::busyChanged, m_drawScreen,
+            [this](bool busy) { m_drawScreen->setListBusy(QStringLiteral("import"), busy); });
+    connect(m_numberGenerator, &NumberGeneratorDialog::busyChanged, m_drawScreen,
+            [this](bool busy) { m_drawScreen->setListBusy(QStringLiteral("generator"), busy); });
 
     connect(m_drawScreen, &DrawScreen::prizesWanted, m_prizeList,
             [this] { showNonModal(m_prizeList); });

@@ -3,6 +3,8 @@
 #include <QObject>
 
 class DrawScreen;
+class NameImportWindow;
+class NumberGeneratorDialog;
 class NameListWindow;
 class PrizeEditDialog;
 class PrizeListDialog;
@@ -22,6 +24,8 @@ public:
     PrizeListDialog* prizeList() const { return m_prizeList; }
     PrizeEditDialog* prizeEditor() const { return m_prizeEditor; }
     SettingsWindow* settings() const { return m_settings; }
+    NameImportWindow* nameImport() const { return m_nameImport; }
+    NumberGeneratorDialog* numberGenerator() const { return m_numberGenerator; }
 
 private:
     DrawScreen* m_drawScreen = nullptr;
@@ -29,4 +33,6 @@ private:
     PrizeListDialog* m_prizeList = nullptr;
     PrizeEditDialog* m_prizeEditor = nullptr;
     SettingsWindow* m_settings = nullptr;
+    NameImportWindow* m_nameImport = nullptr;
+    NumberGeneratorDialog* m_numberGenerator = nullptr;
 };

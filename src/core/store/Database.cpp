@@ -79,23 +79,10 @@ void closeConnection(const QString& key) {
     map.erase(it);
 }
 
-// An open, keyed connection to `path`. `owned` is set when the connection
-// could not be set up for reuse; the caller closes it after its statement.
-sqlite3* openDatabase(const QString& path, bool* owned) {
-    const QString key = QDir::cleanPath(path);
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool exists = statFile(path, &dev, &ino);
-    auto& map = connections();
-    auto it = map.find(key);
-    if (it != map.end()) {
-        if (exists && it->second.dev == dev && it->second.ino == ino) {
-            *owned = false;
-            return it->second.db;
-        }
-        closeConnection(key); // the file was removed or replaced meanwhile
-    }
-
+// Opens and keys `path` and sets the journal and the indexes up; throws
+// AppError when the file cannot be opened or keyed. `ready` is false when the
+// set-up failed (wrong key, foreign file): such a handle must not be kept.
+sqlite3* openKeyed(const QString& path, bool* ready) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open(path.toUtf8().constData(), &db);
     if (rc != SQLITE_OK) {
@@ -115,10 +102,10 @@ sqlite3* openDatabase(const QString& path, bool* owned) {
     }
     // Write-ahead log with full sync: a committed winner survives a power cut.
     // This fails with a wrong key or a foreign file; the statement that follows
-    // then reports the engine's error, and the connection is not kept.
+    // then reports the engine's error.
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {
-        *owned = true;
+        *ready = false;
         return db;
     }
     // Indexes that keep name look-ups fast with many entries; a file without
@@ -129,6 +116,33 @@ sqlite3* openDatabase(const QString& path, bool* owned) {
                  nullptr, nullptr);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);", nullptr,
                  nullptr, nullptr);
+    *ready = true;
+    return db;
+}
+
+// An open, keyed connection to `path`. `owned` is set when the connection
+// could not be set up for reuse; the caller closes it after its statement.
+sqlite3* openDatabase(const QString& path, bool* owned) {
+    const QString key = QDir::cleanPath(path);
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool exists = statFile(path, &dev, &ino);
+    auto& map = connections();
+    auto it = map.find(key);
+    if (it != map.end()) {
+        if (exists && it->second.dev == dev && it->second.ino == ino) {
+            *owned = false;
+            return it->second.db;
+        }
+        closeConnection(key); // the file was removed or replaced meanwhile
+    }
+
+    bool ready = false;
+    sqlite3* db = openKeyed(path, &ready);
+    if (!ready) {
+        *owned = true;
+        return db;
+    }
     if (!exists)
         statFile(path, &dev, &ino);
     map[key] = Connection{db, dev, ino};
@@ -495,4 +509,106 @@ void ensureDatabase() {
     releaseDatabase(path, db, owned, rc);
     if (rc != SQLITE_OK)
         throw AppError(text);
+}
+
+SqlBatch::SqlBatch(const QString& dbFile) : m_path(appFilePath(dbFile)) {
+    bool ready = false;
+    m_db = openKeyed(m_path, &ready);
+    if (!ready) {
+        // A wrong key or a foreign file: report what the engine says.
+        const QString text =
+            errorDetail(m_db, QStringLiteral("Error executing SQL"), QStringLiteral("PRAGMA"));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        fail(text);
+    }
+}
+
+SqlBatch::~SqlBatch() {
+    for (sqlite3_stmt* st : m_statements)
+        sqlite3_reset(st);
+    if (inTransaction()) {
+        observe(QStringLiteral("COMMIT"));
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt* st : m_statements)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+}
+
+int SqlBatch::prepare(const QString& sql) {
+    observe(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+        fail(errorDetail(m_db, QStringLiteral("Error executing SQL"), sql));
+    if (!st)
+        fail(QStringLiteral("Could not prepare SQL statement"));
+    m_statements.push_back(st);
+    m_texts << sql;
+    return int(m_statements.size()) - 1;
+}
+
+bool SqlBatch::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+// Opens the transaction when none is open, binds and takes the first step.
+// The statement is left for the caller to reset.
+sqlite3_stmt* SqlBatch::run(int statement, std::initializer_list<QStringView> values, int* rc) {
+    sqlite3_stmt* st = m_statements.at(size_t(statement));
+    if (!inTransaction()) {
+        // Immediate: a writer elsewhere shows up here, not half way through a piece.
+        observe(QStringLiteral("BEGIN IMMEDIATE"));
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(errorDetail(m_db, QStringLiteral("Error executing SQL statement"),
+                             QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    int index = 1;
+    for (QStringView v : values) {
+        // The engine copies the text during the call (transient). An empty
+        // view may have no data at all, which would bind NULL.
+        const void* text = v.isEmpty() ? static_cast<const void*>(u"") : v.utf16();
+        sqlite3_bind_text16(st, index++, text, int(v.size() * 2), SQLITE_TRANSIENT);
+    }
+    *rc = sqlite3_step(st);
+    return st;
+}
+
+bool SqlBatch::hasRow(int statement, std::initializer_list<QStringView> values) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = run(statement, values, &rc);
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(errorDetail(m_db, QStringLiteral("Could not retrieve data"), m_texts[statement]));
+}
+
+StatementResult SqlBatch::exec(int statement, std::initializer_list<QStringView> values) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* st = run(statement, values, &rc);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        sqlite3_reset(st);
+        return StatementResult{};
+    }
+    // The details are read before the reset, which would replace them.
+    const QString text =
+        errorDetail(m_db, QStringLiteral("Error executing SQL statement"), m_texts[statement]);
+    sqlite3_reset(st);
+    return StatementResult{false, text};
+}
+
+void SqlBatch::commit() {
+    if (!inTransaction())
+        return;
+    observe(QStringLiteral("COMMIT"));
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    const QString text = errorDetail(m_db, QStringLiteral("Error executing SQL statement"),
+                                     QStringLiteral("COMMIT"));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    fail(text);
 }

@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The database file every caller uses, relative to the program folder.
 inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
@@ -56,6 +61,43 @@ struct StatementResult {
 // Runs one statement. Errors while opening the file or applying the key are
 // thrown to the caller; errors of the statement itself come back as a value.
 StatementResult execSql(const QString& sql, const QString& dbFile);
+
+// Many statements on a connection of its own, for long runs that must be
+// fast and still durable. A transaction begins with the first statement after
+// a commit() and ends with the next commit(), so the work lands in small
+// durable pieces; between a commit() and the next statement nothing is held
+// and the rest of the program runs its own statements as usual. Statements
+// are prepared once and take their values as bound parameters.
+class SqlBatch {
+public:
+    // Opens and keys the file (relative to the program folder); throws AppError.
+    explicit SqlBatch(const QString& dbFile);
+    // Commits what is still open (rolls it back if that fails), then closes.
+    ~SqlBatch();
+    SqlBatch(const SqlBatch&) = delete;
+    SqlBatch& operator=(const SqlBatch&) = delete;
+
+    // Prepares `sql` for the life of the batch and returns its handle; throws AppError.
+    int prepare(const QString& sql);
+    // Runs a statement with `values` bound to its parameters in order; true when
+    // it yields a row. Errors are thrown as AppError.
+    bool hasRow(int statement, std::initializer_list<QStringView> values);
+    // Runs a statement to its end; a failure comes back with its error text.
+    StatementResult exec(int statement, std::initializer_list<QStringView> values);
+    // True while a transaction is open; false after commit(), and after the
+    // engine itself rolled the open transaction back on an error (that work is lost).
+    bool inTransaction() const;
+    // Makes the open transaction durable. On failure rolls it back and throws AppError.
+    void commit();
+
+private:
+    sqlite3_stmt* run(int statement, std::initializer_list<QStringView> values, int* rc);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+    QStringList m_texts;
+};
 
 // The database key: the setting QUORVA_DB_KEY, with the delivered key as default.
 QByteArray databaseKey();

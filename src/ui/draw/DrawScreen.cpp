@@ -355,8 +355,8 @@ void DrawScreen::closeEvent(QCloseEvent* event) {
 }
 
 void DrawScreen::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_session.busy())
-        return; // no menu command while a loop of the draw is running
+    if (m_session.busy() || !m_busyLists.isEmpty())
+        return; // no menu command while a loop of the draw or a list run goes on
     m_menu->popup(event->globalPos());
 }
 
@@ -375,8 +375,15 @@ void DrawScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void DrawScreen::setListBusy(const QString& source, bool busy) {
+    if (busy)
+        m_busyLists.insert(source);
+    else
+        m_busyLists.remove(source);
+}
+
 void DrawScreen::onSpace() {
-    if (m_session.busy())
+    if (m_session.busy() || !m_busyLists.isEmpty())
         return;
     switch (m_session.state()) {
     case DrawState::Ready:

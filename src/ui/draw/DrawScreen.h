@@ -2,6 +2,7 @@
 
 #include "core/draw/DrawSession.h"
 
+#include <QSet>
 #include <QWidget>
 
 class AutoLabel;
@@ -28,6 +29,9 @@ public:
 
     // Shows every prize's winners scrolling up the screen.
     void showAllResults();
+
+    // While a list window stores entries (`source` names it) no round starts.
+    void setListBusy(const QString& source, bool busy);
 
     const DrawSession& session() const { return m_session; }
     DrawState state() const { return m_session.state(); }
@@ -74,6 +78,7 @@ private:
     bool m_shownOnce = false;
     QSize m_lastSize;
     QString m_appDir;
+    QSet<QString> m_busyLists;
 
     QLabel* m_background = nullptr;
     AutoLabel* m_mainTitle = nullptr;

@@ -1,0 +1,99 @@
+// Bulk storing of participant entries: 100,000 pasted names through the
+// import window, the numbers 1-100,000 through the number generator, and as
+// the reference the engine's limit for the same rows (one transaction, one
+// prepared statement, no duplicate test). Every run starts from an empty table.
+#include "BenchSupport.h"
+
+#include "ui/names/NameImportWindow.h"
+#include "ui/names/NumberGeneratorDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+void emptyNames(benchmark::State& state) {
+    state.PauseTiming();
+    execSql(QStringLiteral("delete from tb_Name"), kDatabaseFile);
+    state.ResumeTiming();
+}
+
+QString nameOf(int i) {
+    return QStringLiteral("参选人%1号").arg(i);
+}
+
+qint64 nameCount() {
+    return queryTable(QStringLiteral("select count(*) from tb_Name"), kDatabaseFile)
+        .fieldAsInteger();
+}
+
+void BM_ImportNames(benchmark::State& state) {
+    BenchData data(0);
+    QStringList lines;
+    for (int i = 0; i < kRows; ++i)
+        lines << nameOf(i);
+    NameImportWindow frm;
+    frm.show();
+    frm.mmName->setPlainText(lines.join(QLatin1Char('\n')));
+    QApplication::processEvents();
+    for (auto _ : state) {
+        emptyNames(state);
+        frm.btnImport->click();
+    }
+    if (nameCount() != kRows)
+        state.SkipWithError("not every name was stored");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ImportNames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GenerateNumbers(benchmark::State& state) {
+    BenchData data(0);
+    NumberGeneratorDialog dlg;
+    dlg.show();
+    dlg.edtStartNum->setText(QStringLiteral("1"));
+    dlg.edtEndNum->setText(QString::number(kRows));
+    dlg.chkRemoveStr->setChecked(false); // every number is stored
+    QApplication::processEvents();
+    for (auto _ : state) {
+        emptyNames(state);
+        dlg.btnOK->click();
+    }
+    if (nameCount() != kRows)
+        state.SkipWithError("not every number was stored");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_GenerateNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EngineBulkInsert(benchmark::State& state) {
+    BenchData data(0);
+    QStringList names;
+    for (int i = 0; i < kRows; ++i)
+        names << nameOf(i);
+    for (auto _ : state) {
+        // Opening and keying the connection is left out of the limit.
+        state.PauseTiming();
+        execSql(QStringLiteral("delete from tb_Name"), kDatabaseFile);
+        auto batch = std::make_unique<SqlBatch>(kDatabaseFile);
+        const int insert = batch->prepare(QStringLiteral("insert into tb_Name(Title) values(?)"));
+        state.ResumeTiming();
+        for (const QString& name : names)
+            batch->exec(insert, {name});
+        batch->commit();
+        state.PauseTiming();
+        batch.reset();
+        state.ResumeTiming();
+    }
+    if (nameCount() != kRows)
+        state.SkipWithError("not every row was stored");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_EngineBulkInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "core/names/NameBatchWriter.h"
+
+#include "core/store/Database.h"
+#include "core/store/SqlText.h"
+#include "core/support/AppError.h"
+#include "core/support/AsciiText.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The monotonic clock in nanoseconds.
+qint64 nowNs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
+NameBatchWriter::NameBatchWriter(qint64 total, RunPause pause)
+    : m_batch(std::make_unique<SqlBatch>(kDatabaseFile)), m_pause(std::move(pause)),
+      m_total(total) {
+    // The same rules as the single-entry operations, with the text bound
+    // instead of quoted into the statement.
+    m_exists = m_batch->prepare(
+        joinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                      QStringLiteral(" where Lower(Title) = ?")}));
+    m_insert = m_batch->prepare(joinSqlLines(
+        {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")}));
+    m_pieceStart = nowNs();
+}
+
+NameBatchWriter::~NameBatchWriter() = default;
+
+// After a failed statement: when the engine rolled the whole piece back, not
+// only that statement, the counters return to the last commit.
+void NameBatchWriter::checkPiece() {
+    if (m_batch->inTransaction())
+        return;
+    m_lost = true;
+    m_counts = m_durable;
+    m_done = m_durableDone;
+}
+
+bool NameBatchWriter::exists(const QString& title) {
+    try {
+        return m_batch->hasRow(m_exists, {asciiLower(title)});
+    } catch (const AppError&) {
+        checkPiece();
+        throw;
+    }
+}
+
+bool NameBatchWriter::add(const QString& title) {
+    const StatementResult r = m_batch->exec(m_insert, {title});
+    if (r)
+        return true;
+    m_statementErrors << r.error;
+    checkPiece();
+    return false;
+}
+
+void NameBatchWriter::itemDone() {
+    ++m_done;
+    if (nowNs() - m_pieceStart < m_pieceNs)
+        return;
+    const qint64 commitStart = nowNs();
+    commit();
+    // Slow commits (a slow disk) get longer pieces, so they stay about a sixth of the run.
+    const qint64 commitNs = nowNs() - commitStart;
+    m_pieceNs = std::clamp(5 * commitNs, kMinPieceMs * 1000000, kMaxPieceMs * 1000000);
+    if (m_pause)
+        m_pause(RunProgress{m_done, m_total, m_counts});
+    m_pieceStart = nowNs();
+}
+
+void NameBatchWriter::commit() {
+    try {
+        m_batch->commit();
+    } catch (const AppError&) {
+        m_counts = m_durable;
+        m_done = m_durableDone;
+        throw;
+    }
+    m_durable = m_counts;
+    m_durableDone = m_done;
+}
+
+RunResult runNameBatch(qint64 total, const RunPause& pause,
+                       const std::function<void(NameBatchWriter&, qint64)>& item) {
+    RunResult result;
+    std::optional<NameBatchWriter> writer;
+    try {
+        writer.emplace(total, pause);
+    } catch (const AppError& e) {
+        result.error = e.message();
+        return result;
+    }
+    try {
+        for (qint64 i = 0; i < total; ++i) {
+            item(*writer, i);
+            if (writer->lost())
+                break;
+            writer->itemDone();
+        }
+        writer->commit();
+        result.complete = !writer->lost();
+    } catch (const AppError& e) {
+        result.error = e.message();
+        // What this piece stored before the error is kept, as it would be
+        // without a transaction.
+        try {
+            writer->commit();
+        } catch (const AppError&) {
+        }
+    }
+    result.statementErrors = writer->statementErrors();
+    result.counts = writer->durableCounts();
+    result.done = writer->done();
+    return result;
+}

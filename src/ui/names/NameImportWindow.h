@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The participant import: a pasted list, one participant per line, becomes
+// participant entries; blank lines and texts already present are skipped and
+// counted. Created once at start, shown non-modally and hidden when closed,
+// so the text and the counters stay for the next opening. Closing it during
+// an import takes effect when the import has ended.
+class NameImportWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit NameImportWindow(QWidget* parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+
+    // Reads a list from a file chosen by the user; the lines replace the text
+    // area's content. Nothing happens when it returns no value (cancelled).
+    std::function<std::optional<QStringList>()> readListFile;
+
+    // Handlers.
+    void importLines();
+    void clearText();
+    void readFromFile();
+    void updateLineCount();
+
+    QGroupBox* grpEdit = nullptr;
+    QLabel* lblNote = nullptr;
+    QLabel* lblRowCount = nullptr;
+    QPushButton* btnReadFile = nullptr;
+    QPlainTextEdit* mmName = nullptr;
+    QGroupBox* grpImport = nullptr;
+    QLabel* lblSaveCount = nullptr;
+    QLabel* lblRepeatCount = nullptr;
+    QLabel* lblEmptyCount = nullptr;
+    QPushButton* btnImport = nullptr;
+    QPushButton* btnClean = nullptr;
+    QProgressBar* prgProgress = nullptr;
+
+Q_SIGNALS:
+    // An import ended (also when it stored nothing): the participant list reloads.
+    void storingFinished();
+    // True while an import goes; nothing else may start a draw meanwhile.
+    void busyChanged(bool busy);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void setBusy(bool busy);
+
+    bool m_busy = false;
+    bool m_closeAfterRun = false;
+    bool m_placed = false; // centred over its owner at the first show
+};

@@ -1,0 +1,292 @@
+#include "ui/names/NumberGeneratorDialog.h"
+
+#include "core/names/NumberGenerator.h"
+#include "core/support/AppError.h"
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/UserAction.h"
+#include "ui/common/WidgetHelpers.h"
+#include "ui/names/SpinButtons.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+// Number fields take the digits 0-9 and Backspace only; every other typed
+// character is dropped, control characters and the clipboard shortcuts too.
+class DigitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Undo) ||
+            key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll))
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return false; // the dialog's keys, not characters of the field
+        default:
+            break;
+        }
+        const QString text = key->text();
+        if (text.isEmpty())
+            return false; // arrows, Delete, Home: not characters
+        if (text.size() == 1 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'\b'))
+            return false;
+        return true;
+    }
+};
+
+QString fieldName(NumberGenerator::Field field) {
+    switch (field) {
+    case NumberGenerator::Field::Start:
+        return QStringLiteral("起始数字");
+    case NumberGenerator::Field::End:
+        return QStringLiteral("结束数字");
+    case NumberGenerator::Field::Width:
+        break;
+    }
+    return QStringLiteral("固定位数");
+}
+
+QLabel* redLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    setTextColor(l, Qt::red);
+    return l;
+}
+
+} // namespace
+
+NumberGeneratorDialog::NumberGeneratorDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmCreateNum"));
+    setWindowTitle(QStringLiteral("自动生成号码"));
+    setModal(true);
+    buildControls();
+}
+
+void NumberGeneratorDialog::buildControls() {
+    grpParams = new QGroupBox(QStringLiteral("参数设置"), this);
+    grpParams->setObjectName(QStringLiteral("grpParams"));
+    auto* grid = new QGridLayout(grpParams);
+    auto* digits = new DigitFilter(this);
+
+    int row = 0;
+    auto caption = [&](const char* name, const QString& text) {
+        auto* l = new QLabel(text, grpParams);
+        l->setObjectName(QLatin1String(name));
+        grid->addWidget(l, row, 0, Qt::AlignRight);
+        return l;
+    };
+    auto edit = [&](const char* name, const QString& text, int maxLength) {
+        auto* e = new QLineEdit(text, grpParams);
+        e->setObjectName(QLatin1String(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        grid->addWidget(e, row, 1);
+        return e;
+    };
+    auto spinner = [&](const char* name, QLineEdit* field, int minimum, int maximum) {
+        auto* s = new SpinButtons(field, minimum, maximum, grpParams);
+        s->setObjectName(QLatin1String(name));
+        grid->addWidget(s, row, 2);
+        field->installEventFilter(digits);
+        return s;
+    };
+
+    caption("lblStartNum", QStringLiteral("起始数字:"));
+    edtStartNum = edit("edtStartNum", QStringLiteral("1"), 10);
+    udStartNum = spinner("udStartNum", edtStartNum, 1, 100000);
+    ++row;
+    caption("lblEndNum", QStringLiteral("结束数字:"));
+    edtEndNum = edit("edtEndNum", QStringLiteral("100"), 10);
+    udEndNum = spinner("udEndNum", edtEndNum, 1, 100000);
+    ++row;
+    caption("lblPrefix", QStringLiteral("前缀(可选):"));
+    edtPrefix = edit("edtPrefix", QString(), 0);
+    ++row;
+    caption("lblSuffix", QStringLiteral("后缀(可选):"));
+    edtSuffix = edit("edtSuffix", QString(), 0);
+    ++row;
+    chkRemoveStr = new QCheckBox(QStringLiteral("排除包含的数字:"), grpParams);
+    chkRemoveStr->setObjectName(QStringLiteral("chkRemoveStr"));
+    chkRemoveStr->setChecked(true);
+    grid->addWidget(chkRemoveStr, row, 0, Qt::AlignRight);
+    edtRemoveStr = edit("edtRemoveStr", QStringLiteral("4"), 0);
+    edtRemoveStr->installEventFilter(digits);
+    ++row;
+    caption("lblFixLong", QStringLiteral("固定位数(不足补0):"));
+    edtFixLong = edit("edtFixLong", QStringLiteral("3"), 10);
+    udFixLong = spinner("udFixLong", edtFixLong, 1, 20);
+    ++row;
+
+    auto display = [&](const char* captionName, const QString& captionText, const char* name,
+                       const QString& text) {
+        caption(captionName, captionText);
+        QLabel* l = redLabel(grpParams, name, text);
+        grid->addWidget(l, row++, 1, 1, 2);
+        return l;
+    };
+    lblPreviewData =
+        display("lblPreviewCaption", QStringLiteral("生成数据:"), "lblPreviewData", "001 - 100");
+    lblSaveCount = display("lblSaveCaption", QStringLiteral("已保存:"), "lblSaveCount", "0");
+    lblRepeatCount = display("lblRepeatCaption", QStringLiteral("已重复:"), "lblRepeatCount", "0");
+    lblRemoveCount = display("lblRemoveCaption", QStringLiteral("已排除:"), "lblRemoveCount", "0");
+
+    lblMsg = redLabel(this, "lblMsg", QString());
+    lblMsg->setWordWrap(true);
+    prgProgress = new QProgressBar(this);
+    prgProgress->setObjectName(QStringLiteral("prgProgress"));
+    prgProgress->setRange(0, kProgressSteps);
+    prgProgress->setValue(0);
+    prgProgress->setTextVisible(false);
+
+    btnOK = new QPushButton(QStringLiteral("保存"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grpParams);
+    layout->addWidget(lblMsg);
+    layout->addWidget(prgProgress);
+    layout->addLayout(buttons);
+
+    for (QLineEdit* e : {edtStartNum, edtEndNum, edtPrefix, edtSuffix, edtFixLong})
+        connect(e, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+    connect(chkRemoveStr, &QCheckBox::toggled, edtRemoveStr, &QLineEdit::setEnabled);
+    connect(btnOK, &QPushButton::clicked, this, [this] { runUserAction([this] { generate(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::reject);
+
+    // Room for a long message line without the size changing.
+    lblMsg->setMinimumHeight(2 * lblMsg->fontMetrics().height());
+    setFixedSize(qMax(sizeHint().width(), 380), sizeHint().height());
+}
+
+void NumberGeneratorDialog::updatePreview() {
+    NumberGenerator::Fields f;
+    f.start = edtStartNum->text();
+    f.end = edtEndNum->text();
+    f.prefix = edtPrefix->text();
+    f.suffix = edtSuffix->text();
+    f.width = edtFixLong->text();
+    const NumberGenerator::Preview preview = NumberGenerator::makePreview(f);
+    if (preview.raisedWidth) {
+        // Writing the field previews again with the same result; once is enough.
+        const QSignalBlocker block(edtFixLong);
+        edtFixLong->setText(QString::number(*preview.raisedWidth));
+    }
+    if (preview.failed) {
+        lblMsg->setText(fieldName(*preview.failed) +
+                        QStringLiteral("不是有效的整数，预览未更新。"));
+        return;
+    }
+    lblPreviewData->setText(*preview.text);
+    lblMsg->clear();
+}
+
+void NumberGeneratorDialog::generate() {
+    if (m_busy)
+        return; // a second click while a run goes
+    NumberGenerator::Fields f;
+    f.start = edtStartNum->text();
+    f.end = edtEndNum->text();
+    f.prefix = edtPrefix->text();
+    f.suffix = edtSuffix->text();
+    f.width = edtFixLong->text();
+    f.excluded = edtRemoveStr->text();
+    f.excludeOn = chkRemoveStr->isChecked();
+    const NumberGenerator::PlanOrError read = NumberGenerator::readPlan(f);
+    if (!read.plan) {
+        lblMsg->setText(fieldName(*read.failed) +
+                        QStringLiteral("不是有效的整数，未生成任何号码。"));
+        return;
+    }
+    lblMsg->clear();
+    prgProgress->setValue(0);
+    setBusy(true);
+    const RunResult result =
+        NumberGenerator::generateNumbers(*read.plan, [this](const RunProgress& p) {
+            showCounts(p.counts, false);
+            if (p.total > 0)
+                prgProgress->setValue(int(p.done * kProgressSteps / p.total));
+            QCoreApplication::processEvents();
+        });
+    showCounts(result.counts, true);
+    if (result.complete)
+        prgProgress->setValue(kProgressSteps);
+    setBusy(false);
+    Q_EMIT storingFinished();
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        QDialog::reject();
+    }
+    for (const QString& error : result.statementErrors)
+        showPlainMessage(error);
+    if (!result.error.isEmpty())
+        throw AppError(result.error);
+}
+
+// During a run a display keeps the previous run's value until its counter
+// first grows; at the end all three show this run's values.
+void NumberGeneratorDialog::showCounts(const NameCounts& counts, bool final) {
+    auto show = [final](QLabel* label, qint64 value) {
+        if (final || value > 0)
+            label->setText(QString::number(value));
+    };
+    show(lblSaveCount, counts.stored);
+    show(lblRepeatCount, counts.duplicates);
+    show(lblRemoveCount, counts.excluded);
+}
+
+void NumberGeneratorDialog::setBusy(bool busy) {
+    m_busy = busy;
+    btnOK->setEnabled(!busy);
+    Q_EMIT busyChanged(busy);
+}
+
+void NumberGeneratorDialog::reject() {
+    if (m_busy) {
+        m_closeAfterRun = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void NumberGeneratorDialog::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

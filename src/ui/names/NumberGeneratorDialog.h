@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class SpinButtons;
+struct NameCounts;
+
+// The number generator: stores a run of numbered participant entries
+// (prefix, zero-padded number, suffix), leaving out the numbers that hold
+// given digits. Created once at start and opened modally; closing hides it,
+// and fields and counters keep their values. The dialog stays open after a
+// run; closing it during a run takes effect when the run has ended.
+class NumberGeneratorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit NumberGeneratorDialog(QWidget* parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+
+    // Shows the first and last text the fields give, raising the width to the
+    // length of the end number; a field that is no whole number leaves the
+    // preview as it was and says so in the message line.
+    void updatePreview();
+    // Generates and stores the entries (the "保存" button).
+    void generate();
+
+    QGroupBox* grpParams = nullptr;
+    QLineEdit* edtStartNum = nullptr;
+    SpinButtons* udStartNum = nullptr;
+    QLineEdit* edtEndNum = nullptr;
+    SpinButtons* udEndNum = nullptr;
+    QLineEdit* edtPrefix = nullptr;
+    QLineEdit* edtSuffix = nullptr;
+    QCheckBox* chkRemoveStr = nullptr;
+    QLineEdit* edtRemoveStr = nullptr;
+    QLineEdit* edtFixLong = nullptr;
+    SpinButtons* udFixLong = nullptr;
+    QLabel* lblPreviewData = nullptr;
+    QLabel* lblSaveCount = nullptr;
+    QLabel* lblRepeatCount = nullptr;
+    QLabel* lblRemoveCount = nullptr;
+    QLabel* lblMsg = nullptr;
+    QProgressBar* prgProgress = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+Q_SIGNALS:
+    // A run ended (also when it stored nothing): the participant list reloads.
+    void storingFinished();
+    // True while a run goes; nothing else may start a draw meanwhile.
+    void busyChanged(bool busy);
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void setBusy(bool busy);
+    void showCounts(const NameCounts& counts, bool final);
+
+    bool m_busy = false;
+    bool m_closeAfterRun = false;
+};

@@ -1,0 +1,399 @@
+#include "TestSupport.h"
+
+#include "ui/common/Dialogs.h"
+#include "ui/names/NumberGeneratorDialog.h"
+#include "ui/names/SpinButtons.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using Dialogs::Script;
+
+namespace {
+
+QStringList titles(TestEnv& env) {
+    return env.column("select Title from tb_Name order by id");
+}
+
+QStringList counters(const NumberGeneratorDialog& dlg) {
+    return {dlg.lblSaveCount->text(), dlg.lblRepeatCount->text(), dlg.lblRemoveCount->text()};
+}
+
+template <typename T> T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+void setField(QWidget& dlg, const char* name, const QString& value) {
+    child<QLineEdit>(dlg, name)->setText(value);
+}
+
+// Texts of the numbers 1-100 at width 3 without a 4.
+QStringList withoutFour() {
+    QStringList out;
+    for (int i = 1; i <= 100; ++i) {
+        const QString t = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        if (!t.contains('4'))
+            out << t;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestNumberGenerator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutAndDefaults() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        QCOMPARE(dlg.objectName(), QString("frmCreateNum"));
+        QCOMPARE(dlg.windowTitle(), QString("自动生成号码"));
+        QVERIFY(dlg.isModal());
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+        QCOMPARE(child<QGroupBox>(dlg, "grpParams")->title(), QString("参数设置"));
+        const QList<std::pair<const char*, const char*>> captions{
+            {"lblStartNum", "起始数字:"},         {"lblEndNum", "结束数字:"},
+            {"lblPrefix", "前缀(可选):"},         {"lblSuffix", "后缀(可选):"},
+            {"lblFixLong", "固定位数(不足补0):"}, {"lblPreviewCaption", "生成数据:"},
+            {"lblSaveCaption", "已保存:"},        {"lblRepeatCaption", "已重复:"},
+            {"lblRemoveCaption", "已排除:"}};
+        for (const auto& [name, caption] : captions)
+            QCOMPARE(child<QLabel>(dlg, name)->text(), QString::fromUtf8(caption));
+        const QList<std::tuple<const char*, const char*, int>> fields{
+            {"edtStartNum", "1", 10}, {"edtEndNum", "100", 10},     {"edtPrefix", "", 32767},
+            {"edtSuffix", "", 32767}, {"edtRemoveStr", "4", 32767}, {"edtFixLong", "3", 10}};
+        for (const auto& [name, value, maxLength] : fields) {
+            QCOMPARE(child<QLineEdit>(dlg, name)->text(), QString(value));
+            QCOMPARE(child<QLineEdit>(dlg, name)->maxLength(), maxLength);
+        }
+        auto* chk = child<QCheckBox>(dlg, "chkRemoveStr");
+        QCOMPARE(chk->text(), QString("排除包含的数字:"));
+        QVERIFY(chk->isChecked());
+        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
+        QCOMPARE(counters(dlg), (QStringList{"0", "0", "0"}));
+        for (QLabel* red : {dlg.lblPreviewData, dlg.lblSaveCount, dlg.lblRepeatCount,
+                            dlg.lblRemoveCount, dlg.lblMsg})
+            QCOMPARE(red->palette().color(QPalette::WindowText), QColor(Qt::red));
+        auto* ok = child<QPushButton>(dlg, "btnOK");
+        QCOMPARE(ok->text(), QString("保存"));
+        QVERIFY(ok->isDefault());
+        QCOMPARE(child<QPushButton>(dlg, "btnCancel")->text(), QString("取消"));
+        const QList<std::tuple<const char*, int, int>> spinners{
+            {"udStartNum", 1, 100000}, {"udEndNum", 1, 100000}, {"udFixLong", 1, 20}};
+        for (const auto& [name, lo, hi] : spinners) {
+            QCOMPARE(child<SpinButtons>(dlg, name)->minimum(), lo);
+            QCOMPARE(child<SpinButtons>(dlg, name)->maximum(), hi);
+        }
+        chk->click();
+        QVERIFY(!dlg.edtRemoveStr->isEnabled());
+        chk->click();
+        QVERIFY(dlg.edtRemoveStr->isEnabled());
+    }
+
+    void digitFilter() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        QApplication::clipboard()->setText("99");
+        // A one-digit end field while the width is typed, which the preview
+        // would otherwise raise to the end field's length.
+        dlg.edtEndNum->setText("1");
+        for (QLineEdit* e : {dlg.edtStartNum, dlg.edtRemoveStr, dlg.edtFixLong, dlg.edtEndNum}) {
+            e->clear();
+            e->setFocus();
+            QTest::keyClicks(e, "1a-2 .3");
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+            QVERIFY2(e->text() == "123", qPrintable(e->objectName() + ": " + e->text()));
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QCOMPARE(e->text(), QString("12"));
+        }
+        // Prefix and suffix take any text.
+        dlg.edtPrefix->setFocus();
+        QTest::keyClicks(dlg.edtPrefix, "A-1");
+        QCOMPARE(dlg.edtPrefix->text(), QString("A-1"));
+    }
+
+    void spinners() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        QTest::keyClick(dlg.edtStartNum, Qt::Key_Up);
+        QCOMPARE(dlg.edtStartNum->text(), QString("2"));
+        dlg.udStartNum->btnDown->click();
+        dlg.udStartNum->btnDown->click();
+        QCOMPARE(dlg.edtStartNum->text(), QString("1")); // not below 1
+        dlg.edtEndNum->setText("99999");
+        QTest::keyClick(dlg.edtEndNum, Qt::Key_Up);
+        QTest::keyClick(dlg.edtEndNum, Qt::Key_Up);
+        QCOMPARE(dlg.edtEndNum->text(), QString("100000")); // no digit grouping, not above
+        QCOMPARE(dlg.edtFixLong->text(), QString("6"));     // raised by the end field
+        dlg.edtFixLong->setText("20");
+        dlg.udFixLong->btnUp->click();
+        QCOMPARE(dlg.edtFixLong->text(), QString("20"));
+        dlg.edtFixLong->setText("250"); // typed values are not limited
+        QCOMPARE(dlg.edtFixLong->text(), QString("250"));
+        QTest::keyClick(dlg.edtFixLong, Qt::Key_Down);
+        QCOMPARE(dlg.edtFixLong->text(), QString("19"));
+    }
+
+    void preview() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.edtEndNum->setText("1000");
+        QCOMPARE(dlg.edtFixLong->text(), QString("4"));
+        QCOMPARE(dlg.lblPreviewData->text(), QString("0001 - 1000"));
+        dlg.edtEndNum->setText("100");
+        dlg.edtPrefix->setText("A");
+        dlg.edtSuffix->setText(QString::fromUtf16(u"号"));
+        QCOMPARE(dlg.lblPreviewData->text(), QString::fromUtf16(u"A0001号 - A0100号"));
+        dlg.edtRemoveStr->setText("1"); // the exclusion does not change the preview
+        dlg.edtPrefix->clear();
+        dlg.edtSuffix->clear();
+        dlg.edtFixLong->setText("17");
+        QCOMPARE(dlg.lblPreviewData->text(), QString("1 - 100"));
+        QCOMPARE(dlg.lblMsg->text(), QString());
+        // A field that is no whole number: the preview keeps its text.
+        dlg.edtFixLong->clear();
+        QCOMPARE(dlg.lblPreviewData->text(), QString("1 - 100"));
+        QCOMPARE(dlg.lblMsg->text(), QString("固定位数不是有效的整数，预览未更新。"));
+        dlg.edtFixLong->setText("3");
+        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
+        QCOMPARE(dlg.lblMsg->text(), QString());
+        dlg.edtStartNum->clear();
+        QCOMPARE(dlg.lblMsg->text(), QString("起始数字不是有效的整数，预览未更新。"));
+        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
+    }
+
+    void save_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("exclude");
+        QTest::addColumn<QString>("excluded");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("counters");
+        QTest::addColumn<QStringList>("stored"); // new entries in order; one entry: the first
+        QTest::newRow("defaults") << "1"
+                                  << "100"
+                                  << ""
+                                  << "" << true << "4"
+                                  << "3" << QStringList{} << QStringList{"81", "0", "19"}
+                                  << withoutFour();
+        QStringList all;
+        for (int i = 1; i <= 100; ++i)
+            all << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+        QTest::newRow("without exclusion")
+            << "1"
+            << "100"
+            << ""
+            << "" << false << "4"
+            << "3" << QStringList{} << QStringList{"100", "0", "0"} << all;
+        QTest::newRow("empty exclusion excludes nothing")
+            << "1"
+            << "100"
+            << ""
+            << "" << true << ""
+            << "3" << QStringList{} << QStringList{"100", "0", "0"} << all;
+        QTest::newRow("prefix and suffix")
+            << "1"
+            << "3"
+            << "A" << QString::fromUtf16(u"号") << true << "4"
+            << "3" << QStringList{} << QStringList{"3", "0", "0"}
+            << QStringList{QString::fromUtf16(u"A001号"), QString::fromUtf16(u"A002号"),
+                           QString::fromUtf16(u"A003号")};
+        QTest::newRow("prefix holding the excluded digit")
+            << "1"
+            << "100"
+            << "4"
+            << "" << true << "4"
+            << "3" << QStringList{} << QStringList{"0", "0", "100"} << QStringList{};
+        QTest::newRow("exclusion as one piece")
+            << "1"
+            << "200"
+            << ""
+            << "" << true << "13"
+            << "3" << QStringList{} << QStringList{"188", "0", "12"} << QStringList{};
+        QTest::newRow("duplicates before exclusion, letter case folded")
+            << "1"
+            << "5"
+            << "a"
+            << "" << true << "4"
+            << "3" << QStringList{"A004", "A001"} << QStringList{"3", "2", "0"}
+            << QStringList{"a002", "a003", "a005"};
+        QTest::newRow("width 17 unpadded")
+            << "1"
+            << "3"
+            << ""
+            << "" << true << "4"
+            << "17" << QStringList{} << QStringList{"3", "0", "0"} << QStringList{"1", "2", "3"};
+        QTest::newRow("width 20 unpadded")
+            << "9"
+            << "11"
+            << ""
+            << "" << true << "4"
+            << "20" << QStringList{} << QStringList{"3", "0", "0"} << QStringList{"9", "10", "11"};
+        QTest::newRow("width 16 pads") << "7"
+                                       << "7"
+                                       << ""
+                                       << "" << true << "4"
+                                       << "16" << QStringList{} << QStringList{"1", "0", "0"}
+                                       << QStringList{"0000000000000007"};
+        QTest::newRow("start after end")
+            << "5"
+            << "4"
+            << ""
+            << "" << true << "4"
+            << "3" << QStringList{} << QStringList{"0", "0", "0"} << QStringList{};
+    }
+    void save() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
+        QFETCH(bool, exclude);
+        QFETCH(QString, excluded);
+        QFETCH(QString, width);
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, counters);
+        QFETCH(QStringList, stored);
+        UiTestEnv env;
+        env.addNames(existing);
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        dlg.edtStartNum->setText(start);
+        dlg.edtEndNum->setText(end);
+        dlg.edtPrefix->setText(prefix);
+        dlg.edtSuffix->setText(suffix);
+        dlg.chkRemoveStr->setChecked(exclude);
+        dlg.edtRemoveStr->setText(excluded);
+        dlg.edtFixLong->setText(width);
+        QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
+        QSignalSpy busy(&dlg, &NumberGeneratorDialog::busyChanged);
+        dlg.btnOK->click();
+        QCOMPARE(::counters(dlg), counters);
+        const QStringList now = titles(env);
+        QCOMPARE(now.size(), existing.size() + counters[0].toInt());
+        if (!stored.isEmpty())
+            QCOMPARE(now.mid(existing.size(), stored.size()), stored);
+        QCOMPARE(finished.size(), 1); // the participant list reloads, also after nothing
+        QCOMPARE(busy.size(), 2);
+        QVERIFY(dlg.isVisible()); // the dialog stays open
+        QVERIFY(Script::log().isEmpty());
+    }
+
+    void defaultsTwice() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.btnOK->click();
+        QCOMPARE(counters(dlg), (QStringList{"81", "0", "19"}));
+        dlg.btnOK->click();
+        QCOMPARE(counters(dlg), (QStringList{"0", "81", "19"}));
+        QCOMPARE(titles(env), withoutFour());
+    }
+
+    // Saving converts every field first: one that is no whole number stores
+    // nothing, reloads nothing and says which field it is.
+    void saveWithABadField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty width") << "edtFixLong"
+                                     << ""
+                                     << "固定位数不是有效的整数，未生成任何号码。";
+        QTest::newRow("empty start") << "edtStartNum"
+                                     << ""
+                                     << "起始数字不是有效的整数，未生成任何号码。";
+        QTest::newRow("end beyond 32 bits") << "edtEndNum"
+                                            << "2147483648"
+                                            << "结束数字不是有效的整数，未生成任何号码。";
+    }
+    void saveWithABadField() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.btnOK->click();
+        setField(dlg, qPrintable(field), value);
+        QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
+        dlg.btnOK->click();
+        QCOMPARE(dlg.lblMsg->text(), message);
+        QCOMPARE(counters(dlg), (QStringList{"81", "0", "19"}));
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("81"));
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(Script::log().isEmpty());
+    }
+
+    void escAndCancelClose() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        QTest::keyClick(dlg.edtStartNum, Qt::Key_Escape); // passes the digit filter
+        QVERIFY(!dlg.isVisible());
+        dlg.show();
+        dlg.edtPrefix->setText("A");
+        dlg.btnCancel->click();
+        QVERIFY(!dlg.isVisible());
+        dlg.show();
+        QCOMPARE(dlg.edtPrefix->text(), QString("A")); // fields keep their values
+    }
+
+    void enterSaves() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        dlg.edtEndNum->setText("3");
+        QTest::keyClick(dlg.edtEndNum, Qt::Key_Return);
+        QCOMPARE(titles(env), (QStringList{"001", "002", "003"}));
+    }
+
+    // A long run: counters and bar grow while the dialog handles events; a
+    // second click starts nothing, and closing takes effect after the run.
+    void duringALongRun() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg;
+        dlg.show();
+        dlg.edtEndNum->setText("40000");
+        dlg.chkRemoveStr->setChecked(false);
+        qint64 seenStored = -1;
+        int seenBar = -1;
+        bool stayed = false;
+        QTimer::singleShot(0, &dlg, [&] {
+            seenStored = dlg.lblSaveCount->text().toLongLong();
+            seenBar = dlg.prgProgress->value();
+            dlg.btnOK->click();
+            dlg.generate();
+            QTest::keyClick(dlg.edtPrefix, Qt::Key_Escape);
+            dlg.btnCancel->click();
+            stayed = dlg.isVisible();
+        });
+        QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
+        dlg.btnOK->click();
+        QVERIFY(seenStored > 0 && seenStored < 40000);
+        QVERIFY(seenBar > 0 && seenBar < dlg.prgProgress->maximum());
+        QVERIFY(stayed);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(counters(dlg), (QStringList{"40000", "0", "0"}));
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("40000"));
+    }
+};
+
+QTEST_MAIN(TestNumberGenerator)
+#include "test_numbergenerator.moc"
