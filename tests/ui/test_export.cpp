@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/support/AppError.h"
+#include "core/support/ListFileReader.h"
 #include "core/support/TextCodec.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
@@ -62,6 +63,21 @@ private Q_SLOTS:
     void init() { Settings::setExportCodec("UTF-8"); }
     void cleanupTestCase() { Settings::setExportCodec(QByteArray()); }
 
+    void anXlsxNameWritesAWorkbookOfTheSameCells() {
+        UiTestEnv env;
+        NameGrid g;
+        g.load({{"1", "17", "007", ""},
+                {"2", "18", QStringLiteral("张三"), QStringLiteral("一等奖")}});
+        const QString path = env.dir() + "out.xlsx";
+        Script::answerSaveFile(path);
+        exportGridToText(g.adapter.get(), QStringLiteral("全部名单"), Settings::exportCodec());
+        const ListFileReader::Table table = ListFileReader::readTable(path);
+        QCOMPARE(table.value(0), QStringList({"序号", "抽奖显示内容(不能重复)", "中奖奖项"}));
+        QCOMPARE(table.value(1), QStringList({"1", "007"}));
+        QCOMPARE(table.value(2),
+                 QStringList({"2", QStringLiteral("张三"), QStringLiteral("一等奖")}));
+    }
+
     void writesVisibleColumnsWithTabAndCrLfOnEveryLine() {
         UiTestEnv env;
         NameGrid g;
@@ -81,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(Script::log().size(), 1);
         QCOMPARE(Script::log()[0].kind, Kind::SaveFile);
         QCOMPARE(Script::log()[0].text, QStringLiteral("全部名单2016-04-06_153012"));
-        QCOMPARE(Script::log()[0].detail, QStringLiteral("txt文件(*.txt)|*.txt"));
+        QCOMPARE(Script::log()[0].detail,
+                 QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx"));
     }
 
     void anEmptyGridGivesTheHeaderOnly() {

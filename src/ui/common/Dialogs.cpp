@@ -129,10 +129,20 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
             S().files.pop_front();
         }
     } else {
-        // "txt文件(*.txt)|*.txt" -> "txt文件(*.txt)"; the pattern part is already in the text.
-        QString qtFilter = filter.section('|', 0, 0);
-        chosen = QFileDialog::getSaveFileName(owner(), QString(), proposedName, qtFilter, nullptr,
+        // "txt文件(*.txt)|*.txt|…" -> "txt文件(*.txt);;…": the descriptions already
+        // hold their patterns.
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        QStringList descriptions;
+        for (int i = 0; i < parts.size(); i += 2)
+            descriptions << parts[i];
+        QString selected = descriptions.value(0);
+        chosen = QFileDialog::getSaveFileName(owner(), QString(), proposedName,
+                                              descriptions.join(QStringLiteral(";;")), &selected,
                                               QFileDialog::DontConfirmOverwrite);
+        // A bare name takes the ending of the type chosen in the dialog.
+        const int at = int(descriptions.indexOf(selected));
+        if (at > 0 && QFileInfo(chosen).suffix().isEmpty())
+            chosen += parts.value(2 * at + 1).mid(1); // "*.xlsx" -> ".xlsx"
     }
     if (!chosen.isEmpty() && !defaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += defaultExt;

@@ -3,6 +3,7 @@
 #include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 #include "core/support/TabListWriter.h"
+#include "core/support/XlsxWriter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
@@ -60,7 +61,8 @@ double roundHalfToEven(double value) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-const QString kSaveFilter = QStringLiteral("txt文件(*.txt)|*.txt");
+// The specified text file stays the first choice; an Excel workbook is offered beside it.
+const QString kSaveFilter = QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString kSaveExtension = QStringLiteral(".txt");
 } // namespace
 
@@ -608,6 +610,20 @@ void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArr
             columns.push_back(c);
             header << grid->columnCaption(c);
         }
+    if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
+        QList<QStringList> rows;
+        rows.reserve(grid->rowCount());
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList fields;
+            for (int c : columns)
+                fields << grid->cell(c, row);
+            rows << fields;
+        }
+        QString error;
+        if (!XlsxWriter::write(path, header, rows, &error))
+            throw AppError(error);
+        return;
+    }
     writeTabList(
         path, header, grid->rowCount(),
         [&](int row) {
