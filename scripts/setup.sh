@@ -13,6 +13,7 @@ PACKAGES=(
   sox libsox-fmt-mp3 imagemagick
   libbenchmark-dev
   xvfb xauth
+  xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi
 )
 
 missing=()

@@ -1,0 +1,303 @@
+"""The real program driven through a whole event, checked in its data file.
+
+Run by run_e2e.sh, which provides the X server and the accessibility bus.
+Each step below is one thing an organiser does; the checks after it read the
+database with the sqlcipher client and the screen over AT-SPI.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from quorva_driver import Driver, DriverError, copyProgram, keepLog, waitFor  # noqa: E402
+import quorva_windows as ui  # noqa: E402
+
+FIRST_PRIZE = {"title": "一等奖", "all": 2, "per": 1, "item": "笔记本电脑", "picture": "礼品盒.png"}
+THIRD_PRIZE = {"title": "三等奖", "all": 20, "per": 20, "item": "电影票", "picture": None}
+
+# A few dozen participants: Chinese names, Latin letters, a quote, full-width brackets.
+NAMES = [
+    "张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄敏", "周杰", "吴婷",
+    "徐涛", "孙丽", "马超", "朱琳", "胡军", "郭靖", "何欢", "高峰", "林霞", "罗斌",
+    "梁晨", "宋佳", "郑凯", "谢娟", "韩雪", "唐宁", "冯刚", "Tom Lee", "O'Neil", "李四（财务部）",
+]
+PASTED = {"李四（财务部）"}  # entered with the clipboard, as names often are
+
+
+def check(condition, message):
+    if not condition:
+        raise DriverError(message)
+
+
+def quoted(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+class Scenario:
+    def __init__(self, d):
+        self.d = d
+        self.centre = None  # the draw screen's centre text (rolling names, results)
+        self.prize_ids = {}
+
+    # Steps ---------------------------------------------------------------
+
+    def startProgram(self):
+        d = self.d
+        d.startProgram()
+        self.centre = d.waitForLabel(ui.MAIN, ui.READY_PROMPT)
+
+    def checkFreshDatabase(self):
+        d = self.d
+        check(os.path.isfile(d.db_path), "the program did not create Data/Data.dll")
+        tables = {row[0] for row in d.sql("select name from sqlite_master")}
+        for name in ("tb_Prize", "tb_Name", "vb_Prize_HadNum"):
+            check(name in tables, f"{name} missing from the new database (has {sorted(tables)})")
+        check(d.sqlValue("select count(*) from tb_Prize") == "0", "a new database holds prizes")
+        check(d.sqlValue("select count(*) from tb_Name") == "0", "a new database holds names")
+
+    def enterPrizes(self):
+        d = self.d
+        ui.openPrizeList(d)
+        # The list shows this entry from the start, but only a choice stores it.
+        ui.setDrawOrder(d, "从后面奖项开始抽奖（小奖 -> 大奖）")
+        d.checkBox(ui.PRIZE_LIST, "抽奖界面不显示奖品名称和奖品图片", False)
+        d.checkBox(ui.PRIZE_LIST, "限制每人只能中奖一次（不允许重复中奖）", True)
+        for prize, shot in ((FIRST_PRIZE, "prize-editor"), (THIRD_PRIZE, None)):
+            ui.addPrize(d, prize["title"], prize["all"], prize["per"], prize["item"],
+                        prize["picture"], screenshot=shot)
+        d.screenshot("prize-list")
+        ui.closeWindow(d, ui.PRIZE_LIST)
+
+        rows = d.sql("select id, Title, AllNum, PerNum, PrizeTitle, PicName, Sort "
+                     "from tb_Prize order by Sort")
+        expected = [[FIRST_PRIZE["title"], "2", "1", "笔记本电脑", "礼品盒.png", "1"],
+                    [THIRD_PRIZE["title"], "20", "20", "电影票", "", "2"]]
+        check([r[1:] for r in rows] == expected, f"tb_Prize holds {rows}, expected {expected}")
+        self.prize_ids = {r[1]: r[0] for r in rows}
+        config = open(os.path.join(d.program_dir, "Data", "Config.ini"), "rb").read().decode("utf-8", "replace")
+        for line in ("PrizeSort=desc", "HidePrizeNameAndPic=0", "NotAllowRepeat=1"):
+            check(line in config.splitlines(), f"Config.ini lacks {line}: {config!r}")
+
+    def enterNames(self):
+        d = self.d
+        ui.openNameList(d)
+        check(ui.nameCount(d) == 0, "the participant list of a new database is not empty")
+        ui.addNamesInList(d, NAMES, pasted=PASTED)
+        d.screenshot("participant-list")
+        shown = d.gridColumnTexts(d.grid(ui.NAME_LIST), "抽奖显示内容(不能重复)")
+        check(shown == NAMES, f"the participant list shows {shown}")
+        ui.closeWindow(d, ui.NAME_LIST)
+        stored = [r[0] for r in d.sql("select Title from tb_Name order by id")]
+        check(stored == NAMES, f"tb_Name holds {stored}, expected {NAMES}")
+        check(d.sqlValue("select count(*) from tb_Name where PrizeID is not null") == "0",
+              "new participants already carry a prize")
+
+    def winners(self, prize):
+        return [r[0] for r in self.d.sql(
+            f"select Title from tb_Name where PrizeID = {self.prize_ids[prize['title']]}")]
+
+    def hadNum(self, prize):
+        return int(self.d.sqlValue(
+            f"select HadNum from vb_Prize_HadNum where id = {self.prize_ids[prize['title']]}"))
+
+    def selectPrize(self, prize, round_count, current_round, total_rounds, had):
+        """Space in Idle (or after a stop): the status line announces the next round."""
+        ui.waitForStatus(self.d, ui.readyStatus(prize["title"], round_count, current_round,
+                                                total_rounds, had, prize["all"]))
+
+    def drawRound(self, prize, round_count, screenshot=None):
+        """Space, Space: one round; the names left on the screen are recorded for the prize."""
+        d = self.d
+        before = set(self.winners(prize))
+        ui.startRound(d, self.centre, round_count)
+        status = ui.statusLine(d)
+        check(status is not None and status.startswith("正在抽取 " + prize["title"]),
+              f"the status line reads '{status}' while rolling")
+        caption = f"奖项：{prize['title']}\n奖品：{prize['item']}"
+        d.waitForLabel(ui.MAIN, caption)
+        if screenshot:
+            d.screenshot(screenshot + "-rolling")
+        on_screen = ui.stopRound(d, self.centre, round_count)
+        if screenshot:
+            d.screenshot(screenshot + "-stopped")
+        recorded = set(self.winners(prize)) - before
+        check(recorded == set(on_screen),
+              f"recorded {sorted(recorded)} for {prize['title']}, the screen showed {sorted(on_screen)}")
+        check(len(on_screen) == len(set(on_screen)), f"a name shown twice in one round: {on_screen}")
+        return on_screen
+
+    def allWinners(self):
+        return [r[0] for r in self.d.sql("select Title from tb_Name where PrizeID is not null")]
+
+    def answerAllDrawn(self):
+        d = self.d
+        d.window(ui.CONFIRM)
+        d.screenshot("all-drawn-question")
+        d.answerMessage(ui.CONFIRM, ui.ALL_DRAWN_QUESTION, "是")
+
+    def checkResultsView(self, screenshot):
+        d = self.d
+        expected = ["Quorva抽奖软件", "抽奖结果", ui.SEPARATOR]
+        for prize in (FIRST_PRIZE, THIRD_PRIZE):
+            expected += [f"{prize['title']}（{prize['all']}名）", f"（奖品：{prize['item']}）"]
+            expected += self.winners(prize)
+        lines = waitFor("the results text", lambda: (lambda t: t if t[:2] == expected[:2] else None)(
+            ui.textLines(self.centre.name)))
+        check(lines == expected, f"the results read {lines}, expected {expected}")
+        check(ui.statusLine(d) is None or not self._statusShowing(), "the status line is still shown")
+        y0 = self.centre.extents()[1]
+        waitFor("the results to scroll up", lambda: self.centre.extents()[1] < y0)
+        d.screenshot(screenshot)
+
+    def _statusShowing(self):
+        return any(t.startswith("准备抽取 ") for t in self.d.labelTexts(ui.MAIN))
+
+    def restartDraw(self):
+        d = self.d
+        d.openMenu("重新开始抽奖")
+        d.window(ui.CONFIRM)
+        d.screenshot("restart-question")
+        d.answerMessage(ui.CONFIRM, ui.RESTART_QUESTION, "是")
+        d.window(ui.DONE)
+        d.screenshot("restart-done")
+        d.answerMessage(ui.DONE, ui.RESTART_DONE, "确定")
+        check(d.sqlValue("select count(*) from tb_Name where PrizeID is not null") == "0",
+              "winners left after the restart")
+        check(d.sqlValue("select count(*) from tb_Name") == str(len(NAMES)),
+              "the restart removed participants")
+        self.selectPrize(THIRD_PRIZE, 20, 1, 1, 0)
+        d.waitForLabel(ui.MAIN, ui.READY_PROMPT)
+
+    def closeProgram(self):
+        d = self.d
+        d.openMenu("退出程序")
+        code = d.waitForExit()
+        check(code == 0, f"the program ended with exit code {code}")
+
+    def checkWinnersList(self):
+        """The participant list's winners view agrees with the database."""
+        d = self.d
+        ui.openNameList(d)
+        ui.showWinnersInList(d)
+        total = len(self.allWinners())
+        waitFor(f"the winners view with {total} rows", lambda: ui.nameCount(d) == total)
+        grid = d.grid(ui.NAME_LIST)
+        names = d.gridColumnTexts(grid, "抽奖显示内容(不能重复)")
+        prizes = d.gridColumnTexts(grid, "中奖奖项")
+        expected = {w: FIRST_PRIZE["title"] for w in self.winners(FIRST_PRIZE)}
+        expected.update({w: THIRD_PRIZE["title"] for w in self.winners(THIRD_PRIZE)})
+        check(dict(zip(names, prizes)) == expected, f"the winners view shows {list(zip(names, prizes))}")
+        d.screenshot("winners-list")
+        ui.closeWindow(d, ui.NAME_LIST)
+
+    def checkPrizeCounts(self):
+        """刷新 in the prize list shows how many winners each prize has."""
+        d = self.d
+        ui.openPrizeList(d)
+        d.clickButton(ui.PRIZE_LIST, "刷新")
+        d.waitForLabel(ui.PRIZE_LIST, "刷新成功！")
+        grid = d.grid(ui.PRIZE_LIST)
+        counts = d.gridColumnTexts(grid, "已抽取")
+        check(counts == [str(FIRST_PRIZE["all"]), str(THIRD_PRIZE["all"])],
+              f"the prize list shows {counts} winners")
+        ui.closeWindow(d, ui.PRIZE_LIST)
+
+
+def run(d):
+    s = Scenario(d)
+
+    # A new program folder: the database is created with its schema.
+    s.startProgram()
+    d.screenshot("idle")
+    s.checkFreshDatabase()
+
+    s.enterPrizes()
+    s.enterNames()
+
+    # The whole draw, small prizes first: the third prize in one round of 20,
+    # then the first prize in two rounds of one; the question answered Yes.
+    ui.pressSpace(d)
+    s.selectPrize(THIRD_PRIZE, 20, 1, 1, 0)
+    d.screenshot("ready")
+    third = s.drawRound(THIRD_PRIZE, 20, screenshot="round-of-20")
+    s.selectPrize(FIRST_PRIZE, 1, 1, 2, 0)
+    first = s.drawRound(FIRST_PRIZE, 1, screenshot="first-prize")
+    s.selectPrize(FIRST_PRIZE, 1, 2, 2, 1)
+    first += s.drawRound(FIRST_PRIZE, 1)
+    check(not set(first) & set(third), f"{set(first) & set(third)} won twice")
+    s.answerAllDrawn()
+    s.checkResultsView("results")
+    s.checkPrizeCounts()
+    s.checkWinnersList()
+
+    # 重新开始抽奖: every winner cleared, the draw starts over with the third prize.
+    s.restartDraw()
+    d.screenshot("after-restart")
+    kept_third = s.drawRound(THIRD_PRIZE, 20)
+    s.selectPrize(FIRST_PRIZE, 1, 1, 2, 0)
+    kept_first = s.drawRound(FIRST_PRIZE, 1)
+    s.selectPrize(FIRST_PRIZE, 1, 2, 2, 1)
+
+    # Closed half way through the first prize and started again: the draw goes
+    # on where the data file left it, with that prize's second round.
+    s.closeProgram()
+    check(s.winners(FIRST_PRIZE) == kept_first,
+          f"after closing, {FIRST_PRIZE['title']} has {s.winners(FIRST_PRIZE)}, expected {kept_first}")
+    check(sorted(s.winners(THIRD_PRIZE)) == sorted(kept_third),
+          f"after closing, {THIRD_PRIZE['title']} has {s.winners(THIRD_PRIZE)}")
+    s.startProgram()
+    d.screenshot("restarted-idle")
+    ui.pressSpace(d)
+    s.selectPrize(FIRST_PRIZE, 1, 2, 2, 1)
+    d.screenshot("resumed")
+    second = s.drawRound(FIRST_PRIZE, 1)
+    check(sorted(s.winners(FIRST_PRIZE)) == sorted(kept_first + second),
+          f"{FIRST_PRIZE['title']} has {s.winners(FIRST_PRIZE)}, expected {kept_first + second}")
+    check(sorted(s.winners(THIRD_PRIZE)) == sorted(kept_third), "the third prize's winners changed")
+    d.answerMessage(ui.CONFIRM, ui.ALL_DRAWN_QUESTION, "是")
+    s.checkResultsView("results-after-restart")
+    check(s.hadNum(FIRST_PRIZE) == 2 and s.hadNum(THIRD_PRIZE) == 20, "vb_Prize_HadNum disagrees")
+    s.closeProgram()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--program-dir", required=True)
+    args = parser.parse_args()
+    # A stop from outside (the runner's clean-up, a time-out) still ends the program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGINT, lambda *_: sys.exit(130))
+    keepLog(os.path.join(args.artifacts, "driver-log.txt"))
+
+    copyProgram(args.binary, args.data, args.program_dir)
+    d = Driver(args.program_dir, args.artifacts)
+    started = time.monotonic()
+    try:
+        run(d)
+    except (Exception, SystemExit) as error:
+        if isinstance(error, SystemExit) and error.code in (0, None):
+            raise
+        traceback.print_exc()
+        try:
+            if d.programRunning():
+                d.screenshot("FAILED")
+        except Exception:
+            pass
+        print(f"e2e: FAILED after {time.monotonic() - started:.1f} s; artefacts in {args.artifacts}")
+        return 1
+    finally:
+        d.stopProgram()
+    print(f"e2e: passed in {time.monotonic() - started:.1f} s; artefacts in {args.artifacts}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
