@@ -34,10 +34,6 @@ def check(condition, message):
         raise DriverError(message)
 
 
-def quoted(text):
-    return "'" + text.replace("'", "''") + "'"
-
-
 class Scenario:
     def __init__(self, d):
         self.d = d
@@ -146,16 +142,19 @@ class Scenario:
         for prize in (FIRST_PRIZE, THIRD_PRIZE):
             expected += [f"{prize['title']}（{prize['all']}名）", f"（奖品：{prize['item']}）"]
             expected += self.winners(prize)
-        lines = waitFor("the results text", lambda: (lambda t: t if t[:2] == expected[:2] else None)(
-            ui.textLines(self.centre.name)))
+        def results():
+            lines = ui.textLines(self.centre.name)
+            return lines if lines[:2] == expected[:2] else None
+
+        lines = waitFor("the results text", results)
         check(lines == expected, f"the results read {lines}, expected {expected}")
-        check(ui.statusLine(d) is None or not self._statusShowing(), "the status line is still shown")
+        # The titles and the status line make way for the results.
+        shown = d.labelTexts(ui.MAIN)
+        check("抽奖仪式" not in shown and ui.statusLine(d) is None,
+              f"titles or status line still shown with the results: {shown}")
         y0 = self.centre.extents()[1]
         waitFor("the results to scroll up", lambda: self.centre.extents()[1] < y0)
         d.screenshot(screenshot)
-
-    def _statusShowing(self):
-        return any(t.startswith("准备抽取 ") for t in self.d.labelTexts(ui.MAIN))
 
     def restartDraw(self):
         d = self.d

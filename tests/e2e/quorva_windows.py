@@ -281,10 +281,9 @@ def voidAndRedraw(d, winner):
     """
     showWinnersInList(d)
     grid = d.grid(NAME_LIST)
-    texts = waitFor(f"'{winner}' in the winners view",
-                    lambda: (lambda t: t if winner in t else None)(
-                        d.gridColumnTexts(grid, "抽奖显示内容(不能重复)")))
-    row = texts.index(winner)
+    waitFor(f"'{winner}' in the winners view",
+            lambda: winner in d.gridColumnTexts(grid, "抽奖显示内容(不能重复)"))
+    row = d.gridColumnTexts(grid, "抽奖显示内容(不能重复)").index(winner)
     d.click(d.gridCell(grid, row, "序号"))  # the number cell never opens an editor
     d.clickButton(NAME_LIST, "作废重抽")
     d.window(CONFIRM)
