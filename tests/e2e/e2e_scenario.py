@@ -20,13 +20,19 @@ import quorva_windows as ui  # noqa: E402
 FIRST_PRIZE = {"title": "一等奖", "all": 2, "per": 1, "item": "笔记本电脑", "picture": "礼品盒.png"}
 THIRD_PRIZE = {"title": "三等奖", "all": 20, "per": 20, "item": "电影票", "picture": None}
 
-# A few dozen participants: Chinese names, Latin letters, a quote, full-width brackets.
-NAMES = [
-    "张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄敏", "周杰", "吴婷",
-    "徐涛", "孙丽", "马超", "朱琳", "胡军", "郭靖", "何欢", "高峰", "林霞", "罗斌",
-    "梁晨", "宋佳", "郑凯", "谢娟", "韩雪", "唐宁", "冯刚", "Tom Lee", "O'Neil", "李四（财务部）",
-]
-PASTED = {"李四（财务部）"}  # entered with the clipboard, as names often are
+# Participants typed into the list: Chinese names, Latin letters, a quote,
+# full-width brackets (that one pasted, as names often are).
+TYPED = ["张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄敏", "Tom Lee", "O'Neil",
+         "李四（财务部）"]
+PASTED = {"李四（财务部）"}
+# Pasted into the import window: blanks around a name are trimmed, blank lines
+# and names already present (or twice in the list) are skipped and counted.
+IMPORT_LINES = ["王小明", "  陈大文  ", "", "   ", "张伟", "Ana María", "王小明",
+                "周杰", "吴婷", "徐涛", "孙丽", "马超"]
+IMPORTED = ["王小明", "陈大文", "Ana María", "周杰", "吴婷", "徐涛", "孙丽", "马超"]
+# The number generator: A001 to A030 without the numbers containing a 4.
+GENERATED = [f"A{n:03d}" for n in range(1, 31) if "4" not in f"A{n:03d}"]
+NAMES = TYPED + IMPORTED + GENERATED
 
 
 def check(condition, message):
@@ -83,7 +89,12 @@ class Scenario:
         d = self.d
         ui.openNameList(d)
         check(ui.nameCount(d) == 0, "the participant list of a new database is not empty")
-        ui.addNamesInList(d, NAMES, pasted=PASTED)
+        ui.addNamesInList(d, TYPED, pasted=PASTED)
+        counts = ui.importNames(d, IMPORT_LINES, screenshot="import-window")
+        check(counts == (len(IMPORTED), 2, 2), f"the import counted {counts}")
+        counts = ui.generateNumbers(d, 1, 30, prefix="A", exclude="4", width=3,
+                                    screenshot="number-generator")
+        check(counts == (len(GENERATED), 0, 30 - len(GENERATED)), f"the generator counted {counts}")
         d.screenshot("participant-list")
         shown = d.gridColumnTexts(d.grid(ui.NAME_LIST), "抽奖显示内容(不能重复)")
         check(shown == NAMES, f"the participant list shows {shown}")

@@ -372,7 +372,8 @@ class Driver:
         field = self.fieldBeside(window_title, label_text, roles=("text",))
         for _ in range(attempts):
             self.click(field)
-            self.pressKey("ctrl+a", "BackSpace")
+            # Backspace from the end: number boxes refuse Ctrl+A like every other shortcut.
+            self.pressKey("End", *["BackSpace"] * len(self.fieldText(field)))
             if value:
                 self.typeText(value)
             try:
@@ -468,7 +469,7 @@ class Driver:
 
     def typeText(self, text):
         """Types text as key presses into the focused control."""
-        self.xdotool("type", "--delay", 30, "--", text)
+        self.xdotool("type", "--delay", 50, "--", text)
 
     def pasteText(self, text):
         """Puts text on the clipboard and pastes it into the focused control (Ctrl+V)."""
@@ -490,7 +491,8 @@ class Driver:
 
     def pressKey(self, *keys):
         """Presses keys by their X names (space, Return, Escape, ctrl+a...)."""
-        self.xdotool("key", "--delay", 40, *keys)
+        if keys:
+            self.xdotool("key", "--delay", 40, *keys)
 
     def focusWindow(self, window_title):
         """Gives a window the keyboard focus by clicking an inert spot of it."""

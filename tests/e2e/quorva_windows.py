@@ -213,7 +213,7 @@ def showWinnersInList(d):
     d.clickButton(NAME_LIST, "中奖名单")
 
 
-def _runAndCount(d, window_title, button, captions, total):
+def _runAndCount(d, window_title, button, captions, total, screenshot):
     """Presses a bulk run's button; waits until it has counted `total` items and
     the participant list shows what it stored.
 
@@ -228,10 +228,13 @@ def _runAndCount(d, window_title, button, captions, total):
             return values
         return None
 
-    return waitFor(f"'{window_title}' to count {total} items", done, timeout=60)
+    counts = waitFor(f"'{window_title}' to count {total} items", done, timeout=60)
+    if screenshot:
+        d.screenshot(screenshot)
+    return counts
 
 
-def importNames(d, lines):
+def importNames(d, lines, screenshot=None):
     """导入名单 in the participant list: the lines pasted into the import window and imported.
 
     Returns the three counters (stored, duplicates, empty lines); the window is closed afterwards.
@@ -245,12 +248,13 @@ def importNames(d, lines):
     waitFor(f"{len(lines)} lines in the text area",
             lambda: d.labelBeside(NAME_IMPORT, "当前总行数:") == str(len(lines)))
     counts = _runAndCount(d, NAME_IMPORT, "导入左侧名单",
-                          ("成功导入记录:", "排除重复记录:", "排除空行记录:"), len(lines))
+                          ("成功导入记录:", "排除重复记录:", "排除空行记录:"), len(lines),
+                          screenshot)
     closeWindow(d, NAME_IMPORT)
     return counts
 
 
-def generateNumbers(d, start, end, prefix="", suffix="", exclude="4", width=3):
+def generateNumbers(d, start, end, prefix="", suffix="", exclude="4", width=3, screenshot=None):
     """生成号码 in the participant list: the number generator filled in and saved.
 
     An empty `exclude` unticks "排除包含的数字:". Returns the three counters
@@ -267,7 +271,7 @@ def generateNumbers(d, start, end, prefix="", suffix="", exclude="4", width=3):
     if exclude:
         d.setField(NUMBER_GENERATOR, "排除包含的数字:", exclude)
     counts = _runAndCount(d, NUMBER_GENERATOR, "保存", ("已保存:", "已重复:", "已排除:"),
-                          max(0, end - start + 1))
+                          max(0, end - start + 1), screenshot)
     d.clickButton(NUMBER_GENERATOR, "取消")
     d.waitWindowGone(NUMBER_GENERATOR)
     return counts
