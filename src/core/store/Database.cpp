@@ -100,10 +100,14 @@ sqlite3* openKeyed(const QString& path, bool* ready) {
         sqlite3_close_v2(db);
         fail(text);
     }
-    // Write-ahead log with full sync: a committed winner survives a power cut.
+    // A lock held by another program is waited for before a statement fails.
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    // Rollback journal with full sync: every commit lands in Data.dll itself
+    // (a copy of that file alone holds the whole draw), and a committed winner
+    // survives a power cut. A file left in write-ahead mode is folded back here.
     // This fails with a wrong key or a foreign file; the statement that follows
     // then reports the engine's error.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+    if (sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {
         *ready = false;
         return db;
@@ -501,9 +505,6 @@ void ensureDatabase() {
     if (rc != SQLITE_OK) {
         text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(kSchema));
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
-    } else {
-        // Put the schema into the main file at once, so other clients see it.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     sqlite3_free(err);
     releaseDatabase(path, db, owned, rc);

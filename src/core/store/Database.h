@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 // The database file every caller uses, relative to the program folder.
 inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
+// How long a statement waits for a lock held by another program before it fails.
+constexpr int kBusyWaitMs = 5000;
 
 // Every row of a query, fetched completely; independent of any connection.
 class QueryResult {
