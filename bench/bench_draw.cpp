@@ -43,7 +43,7 @@ void BM_StopAndRecord30(benchmark::State& state) {
         session.startRound();
         session.tick();
         state.ResumeTiming();
-        session.stopRound(); // 30 durable commits
+        session.stopRound(); // one durable transaction
     }
 }
 BENCHMARK(BM_StopAndRecord30)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -12,11 +12,27 @@
 class TestDrawSession : public QObject {
     Q_OBJECT
 
-    static QStringList names(int count) {
+    static QStringList names(int count, const QString& prefix = QStringLiteral("N")) {
         QStringList out;
         for (int i = 1; i <= count; ++i)
-            out << QStringLiteral("N%1").arg(i);
+            out << prefix + QString::number(i);
         return out;
+    }
+
+    static QStringList sorted(QStringList list) {
+        list.sort();
+        return list;
+    }
+
+    static QStringList winnersOf(TestEnv& env, const QString& prizeId) {
+        return sorted(env.column("select Title from tb_Name where PrizeID = " + prizeId));
+    }
+
+    // A session with a round of `perRound` rolling and one tick shown.
+    static void rollOneTick(DrawSession& s) {
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(s.tick());
     }
 
     // Space presses until every prize is drawn; the statuses seen, in order.
@@ -29,9 +45,9 @@ class TestDrawSession : public QObject {
             s.startRound();
             for (int i = 0; i < ticksPerRound; ++i)
                 s.tick();
-            const QStringList errors = s.stopRound();
-            if (!errors.isEmpty())
-                qFatal("recording failed: %s", qPrintable(errors.join('\n')));
+            const DrawSession::StopResult stop = s.stopRound();
+            if (stop.failed())
+                qFatal("recording failed: %s", qPrintable(stop.error));
         }
         return statuses;
     }
@@ -90,7 +106,7 @@ private Q_SLOTS:
                     QVERIFY2(!shownWinners.contains(p), qPrintable(p)); // no-repeat pool
             }
             const QStringList recorded = s.picks();
-            QVERIFY(s.stopRound().isEmpty());
+            QCOMPARE(s.stopRound().recorded, recorded);
             for (const QString& p : recorded)
                 shownWinners.insert(p);
         }
@@ -101,6 +117,100 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select count(*) from vb_Prize_HadNum where HadNum > AllNum"), "0");
     }
 
+    // A stop records its round in one transaction, or nothing of it: a
+    // failure part way leaves no winner, the picks stay, and the next stop
+    // records exactly them.
+    void aRoundIsRecordedWholeOrNotAtAll() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 5, 5, 1);
+        DrawSession s;
+        rollOneTick(s);
+        const QStringList picks = s.picks();
+        QCOMPARE(picks.size(), 5);
+        env.exec("create trigger refuse before update on tb_Name when new.Title = '" + picks[3] +
+                 "' begin select raise(abort, 'disk full'); end");
+        DrawSession::StopResult stop = s.stopRound();
+        QVERIFY(stop.failed());
+        QVERIFY2(stop.error.contains("disk full"), qPrintable(stop.error));
+        QVERIFY(stop.recorded.isEmpty());
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QCOMPARE(s.state(), DrawState::Rolling);
+        QCOMPARE(s.picks(), picks);
+
+        env.exec("drop trigger refuse");
+        stop = s.stopRound();
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.recorded, picks);
+        QCOMPARE(winnersOf(env, id), sorted(picks));
+        QCOMPARE(s.state(), DrawState::Ready);
+        QVERIFY(s.stopRound().recorded.isEmpty()); // recorded once only
+    }
+
+    // Another program holding the database for a moment delays the stop; it
+    // does not fail it.
+    void aLockHeldElsewhereForAMomentIsWaitedFor() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        DrawSession s;
+        rollOneTick(s);
+        DrawSession::StopResult stop;
+        {
+            WriteLockHolder lock(env, 1500);
+            stop = s.stopRound();
+        }
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(winnersOf(env, id), sorted(s.picks()));
+    }
+
+    // Whatever changes the prize between the start and the stop of a round
+    // (the prize editor, the prize list, another program), the stop records at
+    // most the places left at that moment, and nobody for a deleted prize.
+    void aStopRecordsAtMostThePlacesLeft_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("cut to 3 places")
+            << "update tb_Prize set AllNum = 3 where id = %1" << 2 << false;
+        QTest::newRow("cut below its winners")
+            << "update tb_Prize set AllNum = 1 where id = %1" << 0 << false;
+        QTest::newRow("deleted") << "delete from tb_Prize where id = %1" << 0 << true;
+        QTest::newRow("4 drawn elsewhere")
+            << "update tb_Name set PrizeID = %1 where Title in ('X1', 'X2', 'X3', 'X4')" << 1
+            << false;
+    }
+    void aStopRecordsAtMostThePlacesLeft() {
+        QFETCH(QString, change);
+        QFETCH(int, recorded);
+        QFETCH(bool, gone);
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 6, 5, 1);
+        env.addPrize("二等奖", 5, 5, 2);
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = 'N10'"); // one drawn before
+        DrawSession s;
+        rollOneTick(s);
+        const QStringList picks = s.picks();
+        QCOMPARE(picks.size(), 5);
+        env.addNames(names(4, "X")); // not in this round's pool
+        QCOMPARE(OtherProgram(env).exec(change.arg(id)), QString());
+
+        const DrawSession::StopResult stop = s.stopRound();
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.prizeGone, gone);
+        QCOMPARE(stop.recorded, picks.mid(0, recorded));
+        QCOMPARE(stop.notRecorded, picks.mid(recorded));
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id +
+                            " and Title like 'N%'"),
+                 QString::number(gone ? 1 : 1 + recorded));
+        QCOMPARE(
+            env.scalar("select count(*) from vb_Prize_HadNum where HadNum > AllNum and id = " + id),
+            QStringLiteral("0"));
+        // The next selection starts afresh.
+        QCOMPARE(s.state(), DrawState::Idle);
+    }
+
     void aStopWithoutATickRecordsNothing() {
         TestEnv env;
         env.addNames(names(5));
@@ -108,7 +218,7 @@ private Q_SLOTS:
         DrawSession s;
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         s.startRound();
-        QVERIFY(s.stopRound().isEmpty());
+        QVERIFY(s.stopRound().recorded.isEmpty());
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
         // After the results view the next stop records nothing either.
         s.startRound();

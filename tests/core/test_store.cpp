@@ -128,9 +128,19 @@ private Q_SLOTS:
         const QString id = env.addPrize("P", 2, 1, 1);
         env.addNames({"O'Neil", "B"});
         Statements s;
-        QVERIFY(recordWinner(id, "O'Neil").ok);
-        QCOMPARE(s.sent, QStringList({" update tb_Name \r\n set PrizeID = " + id +
-                                      "\r\n where Title ='O''Neil'\r\n"}));
+        const RoundRecord round = recordRound(id, {"O'Neil", "nobody"});
+        QVERIFY(round.result.ok);
+        QCOMPARE(round.recorded, QStringList({"O'Neil"}));
+        QCOMPARE(round.placesLeft, 2);
+        QCOMPARE(s.sent, QStringList({"BEGIN IMMEDIATE",
+                                      " select AllNum, HadNum \r\n from vb_Prize_HadNum \r\n"
+                                      " where id =" +
+                                          id + "\r\n",
+                                      " update tb_Name \r\n set PrizeID = " + id +
+                                          "\r\n where Title ='O''Neil'\r\n",
+                                      " update tb_Name \r\n set PrizeID = " + id +
+                                          "\r\n where Title ='nobody'\r\n",
+                                      "COMMIT"}));
         s.sent.clear();
         QCOMPARE(candidates(true), QStringList({"B"}));
         QCOMPARE(candidates(false).size(), 2);

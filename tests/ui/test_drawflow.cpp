@@ -308,8 +308,8 @@ private Q_SLOTS:
         QStringList sent;
         setStatementObserver([&](const QString& s) { sent << s; });
         space(frm);
-        QCOMPARE(sent.value(0),
-                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='O''Neil'\r\n");
+        QVERIFY(sent.contains(" update tb_Name \r\n set PrizeID = " + id +
+                              "\r\n where Title ='O''Neil'\r\n"));
         QCOMPARE(winnersOf(env, id), QSet<QString>({"O'Neil"}));
     }
 

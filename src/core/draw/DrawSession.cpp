@@ -76,21 +76,26 @@ bool DrawSession::tick(const KeepAlive& keepAlive) {
     return true;
 }
 
-QStringList DrawSession::stopRound(const KeepAlive& keepAlive) {
-    m_state = DrawState::Ready;
-    QStringList errors;
-    if (m_picksValid) {
-        BusyScope busy(m_busy);
-        m_picksValid = false;
-        for (const QString& pick : std::as_const(m_picks)) {
-            if (keepAlive)
-                keepAlive();
-            StatementResult r = Store::recordWinner(m_prize.idText, pick);
-            if (!r)
-                errors << r.error;
-        }
+DrawSession::StopResult DrawSession::stopRound() {
+    StopResult out;
+    if (!m_picksValid) {
+        m_state = DrawState::Ready;
+        return out;
     }
-    return errors;
+    BusyScope busy(m_busy);
+    const RoundRecord record = Store::recordRound(m_prize.idText, m_picks);
+    if (!record.result) {
+        out.error = record.result.error;
+        return out; // still Rolling, the picks kept for another try
+    }
+    m_picksValid = false;
+    out.recorded = record.recorded;
+    out.prizeGone = !record.prizeFound;
+    for (const QString& pick : std::as_const(m_picks))
+        if (!out.recorded.contains(pick))
+            out.notRecorded << pick;
+    m_state = out.prizeGone || !out.notRecorded.isEmpty() ? DrawState::Idle : DrawState::Ready;
+    return out;
 }
 
 void DrawSession::returnToDraw() {

@@ -203,6 +203,28 @@ qint64 parseInteger(const QString& text) {
     return v;
 }
 
+// Prepares and runs one statement to its end. `lastCode` takes the engine's
+// code of a failure (it decides whether a kept connection is dropped).
+StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        *lastCode = sqlite3_errcode(db);
+        return StatementResult{false, errorDetail(db, QStringLiteral("Error executing SQL"), sql)};
+    }
+    if (!st)
+        return StatementResult{false, QStringLiteral("Could not prepare SQL statement")};
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        *lastCode = sqlite3_errcode(db);
+        // The details are read before the statement goes, which would replace them.
+        const QString text = errorDetail(db, QStringLiteral("Error executing SQL statement"), sql);
+        sqlite3_finalize(st);
+        return StatementResult{false, text};
+    }
+    sqlite3_finalize(st);
+    return StatementResult{};
+}
+
 } // namespace
 
 QString sqliteCodeText(int code) {
@@ -292,17 +314,14 @@ QString appFilePath(const QString& relativePath) {
     return programFolder() + relativePath;
 }
 
-QueryResult queryTable(const QString& sql, const QString& dbFile) {
-    const QString path = appFilePath(dbFile);
-    bool owned = false;
-    sqlite3* db = openDatabase(path, &owned);
+// Runs a query on an open connection and fetches every row; errors are thrown.
+QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
     sqlite3_stmt* st = nullptr;
-    int lastCode = SQLITE_OK;
     observe(sql);
     try {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-            lastCode = sqlite3_errcode(db);
+            *lastCode = sqlite3_errcode(db);
             fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
         }
         if (!st)
@@ -323,10 +342,10 @@ QueryResult queryTable(const QString& sql, const QString& dbFile) {
             } else if (rc == SQLITE_DONE) {
                 break;
             } else if (rc == SQLITE_BUSY) {
-                lastCode = rc;
+                *lastCode = rc;
                 fail(QStringLiteral("Could not prepare SQL statement"));
             } else {
-                lastCode = sqlite3_errcode(db);
+                *lastCode = sqlite3_errcode(db);
                 fail(errorDetail(db, QStringLiteral("Could not retrieve data"), sql));
             }
         }
@@ -334,10 +353,23 @@ QueryResult queryTable(const QString& sql, const QString& dbFile) {
             for (int i = 0; i < columns; ++i)
                 result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
         sqlite3_finalize(st);
-        releaseDatabase(path, db, owned, SQLITE_OK);
         return result;
     } catch (...) {
         sqlite3_finalize(st);
+        throw;
+    }
+}
+
+QueryResult queryTable(const QString& sql, const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned);
+    int lastCode = SQLITE_OK;
+    try {
+        QueryResult result = runQuery(db, sql, &lastCode);
+        releaseDatabase(path, db, owned, SQLITE_OK);
+        return result;
+    } catch (...) {
         releaseDatabase(path, db, owned, lastCode);
         throw;
     }
@@ -408,32 +440,63 @@ StatementResult execSql(const QString& sql, const QString& dbFile) {
     const QString path = appFilePath(dbFile);
     bool owned = false;
     sqlite3* db = openDatabase(path, &owned); // open and key errors go to the caller
-    sqlite3_stmt* st = nullptr;
     int lastCode = SQLITE_OK;
-    bool ok = false;
     observe(sql);
-    try {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-            lastCode = sqlite3_errcode(db);
-            fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
-        }
-        if (!st)
-            fail(QStringLiteral("Could not prepare SQL statement"));
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            lastCode = sqlite3_errcode(db);
-            fail(errorDetail(db, QStringLiteral("Error executing SQL statement"), sql));
-        }
-        ok = true;
-    } catch (const AppError& e) {
-        sqlite3_finalize(st);
-        st = nullptr;
-        releaseDatabase(path, db, owned, lastCode);
-        return StatementResult{false, e.message()};
-    }
-    sqlite3_finalize(st);
-    releaseDatabase(path, db, owned, SQLITE_OK);
-    return StatementResult{ok, QString()};
+    const StatementResult result = runStatement(db, sql, &lastCode);
+    releaseDatabase(path, db, owned, lastCode);
+    return result;
+}
+
+Transaction::Transaction(const QString& dbFile) : m_path(appFilePath(dbFile)) {
+    m_db = openDatabase(m_path, &m_owned);
+}
+
+Transaction::~Transaction() {
+    rollback();
+    releaseDatabase(m_path, m_db, m_owned, m_lastCode);
+}
+
+StatementResult Transaction::begin() {
+    const QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    observe(sql);
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    m_open = r.ok;
+    return r;
+}
+
+QueryResult Transaction::query(const QString& sql) {
+    return runQuery(m_db, sql, &m_lastCode);
+}
+
+StatementResult Transaction::exec(const QString& sql) {
+    observe(sql);
+    m_changes = 0;
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    if (r.ok)
+        m_changes = sqlite3_changes(m_db);
+    return r;
+}
+
+StatementResult Transaction::commit() {
+    const QString sql = QStringLiteral("COMMIT");
+    observe(sql);
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    if (r.ok)
+        m_open = false;
+    else
+        rollback();
+    return r;
+}
+
+void Transaction::rollback() {
+    if (!m_open)
+        return;
+    m_open = false;
+    // The engine may have ended the transaction itself after a grave error.
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    observe(QStringLiteral("ROLLBACK"));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 QByteArray databaseKey() {

@@ -1,6 +1,7 @@
 #include "core/store/Store.h"
 
 #include "core/store/SqlText.h"
+#include "core/support/AppError.h"
 
 namespace {
 
@@ -83,9 +84,53 @@ QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
     return out;
 }
 
-StatementResult recordWinner(const QString& prizeId, const QString& title) {
-    return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ") + prizeId,
-                QStringLiteral(" where Title =") + quoteSql(title)});
+std::optional<Prize> prize(const QString& prizeId) {
+    QueryResult r = query({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                           QStringLiteral(" where id =") + prizeId});
+    if (r.atEnd())
+        return std::nullopt;
+    return prizeFrom(r);
+}
+
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles) {
+    RoundRecord out;
+    try {
+        Transaction t(kDatabaseFile);
+        out.result = t.begin();
+        if (!out.result)
+            return out;
+        QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
+                                                   QStringLiteral(" from vb_Prize_HadNum "),
+                                                   QStringLiteral(" where id =") + prizeId}));
+        if (places.atEnd()) {
+            out.prizeFound = false;
+            return out;
+        }
+        out.placesLeft = places.fieldAsString(QStringLiteral("AllNum")).toInt() -
+                         places.fieldAsString(QStringLiteral("HadNum")).toInt();
+        int left = out.placesLeft;
+        for (const QString& title : titles) {
+            if (left <= 0)
+                break;
+            out.result = t.exec(joinSqlLines({QStringLiteral(" update tb_Name "),
+                                              QStringLiteral(" set PrizeID = ") + prizeId,
+                                              QStringLiteral(" where Title =") + quoteSql(title)}));
+            if (!out.result) {
+                out.recorded.clear();
+                return out; // the transaction rolls back as it goes
+            }
+            if (t.changes() > 0) {
+                out.recorded << title;
+                left -= t.changes();
+            }
+        }
+        out.result = t.commit();
+    } catch (const AppError& e) {
+        out.result = StatementResult{false, e.message()};
+    }
+    if (!out.result)
+        out.recorded.clear();
+    return out;
 }
 
 QList<PrizeResult> results(const KeepAlive& keepAlive) {

@@ -51,6 +51,18 @@ struct PrizeResult {
     QStringList winners;
 };
 
+// What recording a round did.
+struct RoundRecord {
+    // A failure records nothing of the round; the error text says why.
+    StatementResult result;
+    // False when the prize no longer exists: nobody was recorded.
+    bool prizeFound = true;
+    // Places the prize had left when the round was recorded.
+    int placesLeft = 0;
+    // The texts recorded as winners, in the order given.
+    QStringList recorded;
+};
+
 // Called now and then during long reads, so the screen can keep repainting.
 using KeepAlive = std::function<void()>;
 
@@ -66,8 +78,14 @@ std::optional<Prize> nextPrize(const QString& order);
 // The texts of every entry that may win (entries without a prize when
 // `noRepeat`), in random order.
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});
-// Records the entry with this text as a winner of the prize.
-StatementResult recordWinner(const QString& prizeId, const QString& title);
+// The prize with this id as the view shows it now; none when it is gone.
+std::optional<Prize> prize(const QString& prizeId);
+// Records the entries with these texts as winners of the prize, all in one
+// transaction: the whole round or nothing. The prize's places are read inside
+// that transaction, so at most the places left at that moment are recorded
+// (the first texts given), and nobody when the prize is gone, whatever else
+// changed the prize meanwhile.
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles);
 // Every prize that has winners, in ascending Sort, with its winners.
 QList<PrizeResult> results(const KeepAlive& keepAlive = {});
 

@@ -31,6 +31,8 @@ using Settings::Reader;
 const QString kReadyPrompt = QStringLiteral("请按空格键开始抽奖");
 const QString kAllDrawnQuestion = QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？");
 const QString kShowAgainQuestion = QStringLiteral("已经抽奖完毕，是否显示抽奖结果？");
+const QString kRecordFailed = QStringLiteral(
+    "本轮中奖名单未能保存，本轮没有记录任何人。名单仍在屏幕上，请按空格键再次保存。");
 constexpr int kBottomBarHeight = 45;
 constexpr int kPrizePicWidth = 325;
 constexpr int kPrizePicHeight = 268;
@@ -411,8 +413,7 @@ void DrawScreen::selectCurrentPrize() {
         return;
     case DrawSession::Selection::Ready:
         m_showResultsAction->setEnabled(false);
-        m_currentPrize->setRawText(m_session.statusLine());
-        m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+        showStatus(m_session.statusLine());
         showTitles(true);
         return;
     case DrawSession::Selection::AllDrawn:
@@ -452,20 +453,58 @@ void DrawScreen::rollOnce() {
         m_rollTimer->stop();
         return;
     }
+    showPicks(m_session.picks());
+}
+
+void DrawScreen::showPicks(const QStringList& picks) {
+    if (picks.isEmpty()) {
+        centreReadyPrompt();
+        return;
+    }
     QString text;
-    for (const QString& p : m_session.picks())
+    for (const QString& p : picks)
         text += p + QStringLiteral("\r\n");
     m_lucky->setRawText(text);
     m_lucky->move((width() - m_lucky->width()) / 2,
                   (height() + m_subTitle->y() - m_subTitle->height() - m_lucky->height()) / 2);
 }
 
+void DrawScreen::showStatus(const QString& text) {
+    m_currentPrize->setRawText(text);
+    m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+    m_currentPrize->show();
+}
+
 void DrawScreen::stopRound() {
     playCue(QStringLiteral("/抽奖停止.mp3"));
     m_rollTimer->stop();
-    const QStringList errors = m_session.stopRound([] { QCoreApplication::processEvents(); });
-    for (const QString& error : errors)
-        showPlainMessage(error);
+    const DrawSession::StopResult stop = m_session.stopRound();
+    if (stop.failed()) {
+        // One message for the whole round; the names stay on the screen.
+        showPlainMessage(kRecordFailed + QStringLiteral("\r") + stop.error);
+        return;
+    }
+    if (stop.prizeGone || !stop.notRecorded.isEmpty()) {
+        // The prize changed during the round: only the recorded winners stay
+        // on the screen, and the status line says what happened until the
+        // next Space selects afresh.
+        showPicks(stop.recorded);
+        const QString title = m_session.prize().title;
+        QString status;
+        if (stop.prizeGone)
+            status =
+                QStringLiteral("奖项“") + title + QStringLiteral("”已被删除，本轮中奖者未记录");
+        else if (stop.recorded.isEmpty())
+            status =
+                QStringLiteral("奖项“") + title + QStringLiteral("”已没有名额，本轮未记录中奖者");
+        else
+            status = QStringLiteral("奖项“") + title + QStringLiteral("”只剩 ") +
+                     QString::number(stop.recorded.size()) + QStringLiteral(" 个名额：本轮记录 ") +
+                     QString::number(stop.recorded.size()) + QStringLiteral(" 名，其余 ") +
+                     QString::number(stop.notRecorded.size()) + QStringLiteral(" 名未记录");
+        showStatus(status + QStringLiteral("。请按空格键继续"));
+        return;
+    }
     selectCurrentPrize();
 }
 

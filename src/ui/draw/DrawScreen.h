@@ -61,6 +61,10 @@ private:
     void startRound();
     void stopRound();
     void rollOnce();
+    // The picks of a round in the middle of the screen.
+    void showPicks(const QStringList& picks);
+    // A text on the status line, centred.
+    void showStatus(const QString& text);
     void showPrizeInfo();
     void askAndShowResults();
     void returnToDraw();
