@@ -211,6 +211,40 @@ private Q_SLOTS:
         QCOMPARE(s.state(), DrawState::Idle);
     }
 
+    // A round's start takes the prize as it is then, not as it was selected.
+    void aRoundStartsWithThePrizeAsItIsNow_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<int>("roundCount");
+        QTest::newRow("unchanged") << QString() << true << 10;
+        QTest::newRow("cut to 4 places")
+            << "update tb_Prize set AllNum = 4 where id = %1" << true << 4;
+        QTest::newRow("filled elsewhere")
+            << "update tb_Name set PrizeID = %1 where id <= 10" << false << 0;
+        QTest::newRow("deleted") << "delete from tb_Prize where id = %1" << false << 0;
+    }
+    void aRoundStartsWithThePrizeAsItIsNow() {
+        QFETCH(QString, change);
+        QFETCH(bool, starts);
+        QFETCH(int, roundCount);
+        TestEnv env;
+        env.addNames(names(30));
+        const QString id = env.addPrize("奖", 10, 10, 1);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.roundCount(), 10);
+        if (!change.isEmpty())
+            QCOMPARE(OtherProgram(env).exec(change.arg(id)), QString());
+        QCOMPARE(s.startRound(), starts);
+        QCOMPARE(s.state(), starts ? DrawState::Rolling : DrawState::Idle);
+        if (!starts)
+            return;
+        QCOMPARE(s.roundCount(), roundCount);
+        QVERIFY(s.tick());
+        QCOMPARE(s.picks().size(), roundCount);
+        QCOMPARE(s.stopRound().recorded.size(), roundCount);
+    }
+
     void aStopWithoutATickRecordsNothing() {
         TestEnv env;
         env.addNames(names(5));

@@ -332,6 +332,45 @@ private Q_SLOTS:
         QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), status);
     }
 
+    // The prize changed while the screen was ready and again while the names
+    // rolled: the round takes the prize as it is at the start, the stop records
+    // only the places left, and the status line says what was not recorded.
+    void prizeChangedDuringTheDrawIsNeverOverdrawn() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 10, 10, 1);
+        const QString b = env.addPrize("二等奖", 2, 2, 2);
+        env.addNames(names(30));
+        DrawScreen frm;
+        frm.show();
+        AutoLabel* status = child<AutoLabel>(frm, "lblCurrentPrize");
+        space(frm);
+        env.exec("update tb_Prize set AllNum = 4 where id = " + a);
+        space(frm);
+        QCOMPARE(
+            status->rawText(),
+            QStringLiteral("正在抽取 一等奖，本轮抽取 4 名（第1轮 / 总1轮，已抽0名 / 共 4名）"));
+        waitForPicks(frm, 4);
+        env.exec("update tb_Prize set AllNum = 3 where id = " + a);
+        space(frm);
+        QCOMPARE(winnersOf(env, a).size(), 3);
+        QCOMPARE(shownSet(frm), winnersOf(env, a));
+        QCOMPARE(status->rawText(), QStringLiteral("奖项“一等奖”只剩 3 个名额：本轮记录 3 名，"
+                                                   "其余 1 名未记录。请按空格键继续"));
+        QCOMPARE(frm.state(), DrawState::Idle);
+
+        space(frm);
+        QCOMPARE(frm.session().prize().idText, b);
+        space(frm);
+        waitForPicks(frm, 2);
+        env.exec("delete from tb_Prize where id = " + b);
+        space(frm);
+        QCOMPARE(winnersOf(env, b).size(), 0);
+        QCOMPARE(status->rawText(),
+                 QStringLiteral("奖项“二等奖”已被删除，本轮中奖者未记录。请按空格键继续"));
+        QCOMPARE(frm.state(), DrawState::Idle);
+        QVERIFY(Dialogs::Script::log().isEmpty());
+    }
+
     void menuSelectionWhileRollingKeepsTheTicksButNeedsAFreshRound() {
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);

@@ -52,13 +52,22 @@ QString DrawSession::statusLine() const {
            QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）");
 }
 
-void DrawSession::startRound(const KeepAlive& keepAlive) {
-    m_state = DrawState::Rolling;
+bool DrawSession::startRound(const KeepAlive& keepAlive) {
     m_picksValid = false;
+    std::optional<Prize> now = Store::prize(m_prize.idText);
+    if (!now || now->allNumValue() <= now->hadNumValue()) {
+        m_state = DrawState::Idle;
+        return false;
+    }
+    m_prize = *now;
+    m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
+    m_roundCount = m_plan.roundCount();
+    m_state = DrawState::Rolling;
     BusyScope busy(m_busy);
     m_candidates.clear();
     m_candidates = Store::candidates(m_noRepeat, keepAlive);
     m_picker.reset();
+    return true;
 }
 
 bool DrawSession::tick(const KeepAlive& keepAlive) {

@@ -37,8 +37,11 @@ public:
     // The message of the last refusal.
     const QString& error() const { return m_error; }
 
-    // Ready -> Rolling: loads the candidate pool.
-    void startRound(const KeepAlive& keepAlive = {});
+    // Ready -> Rolling: reads the prize afresh (it may have changed since it
+    // was selected), takes the round's figures from it and loads the candidate
+    // pool. False, and Idle, when the prize is gone or has no place left: no
+    // round starts, the next selection starts afresh.
+    bool startRound(const KeepAlive& keepAlive = {});
     // One rolling tick: a new set of picks. False when nothing can roll (no
     // candidate, or the prize is complete): the screen stops its timer.
     bool tick(const KeepAlive& keepAlive = {});

@@ -434,14 +434,26 @@ void DrawScreen::showTitles(bool show) {
     m_currentPrize->setVisible(show);
 }
 
-void DrawScreen::startRound() {
-    QString status = m_currentPrize->rawText();
+namespace {
+QString rollingStatus(QString status) {
     const int at = status.indexOf(QStringLiteral("准备"));
     if (at >= 0)
         status.replace(at, 2, QStringLiteral("正在"));
-    m_currentPrize->setRawText(status); // not re-centred
+    return status;
+}
+} // namespace
+
+void DrawScreen::startRound() {
+    m_currentPrize->setRawText(rollingStatus(m_currentPrize->rawText())); // not re-centred
     playCue(QStringLiteral("/抽奖进行中.mp3"));
-    m_session.startRound(EventPump());
+    if (!m_session.startRound(EventPump())) {
+        // The prize was deleted or filled meanwhile: select afresh.
+        m_cues->stop();
+        selectCurrentPrize();
+        return;
+    }
+    // The figures as read at the start (the prize may have been changed).
+    m_currentPrize->setRawText(rollingStatus(m_session.statusLine()));
     m_rollTimer->start();
     showPrizeInfo();
 }
