@@ -278,17 +278,41 @@ private Q_SLOTS:
         QVERIFY(!s.tick());
     }
 
-    void aRefusedOrderLeavesNoStaleRound() {
+    // A refused prize order leaves the draw in Idle from any state: no stale
+    // round, no results view of a draw just cleared.
+    void aRefusedOrderLeavesTheDrawIdle_data() {
+        QTest::addColumn<DrawState>("before");
+        QTest::newRow("ready") << DrawState::Ready;
+        QTest::newRow("rolling") << DrawState::Rolling;
+        QTest::newRow("all drawn") << DrawState::AllDrawn;
+        QTest::newRow("results shown") << DrawState::ResultsShown;
+    }
+    void aRefusedOrderLeavesTheDrawIdle() {
+        QFETCH(DrawState, before);
         TestEnv env;
         env.addNames(names(5));
-        env.addPrize("奖", 2, 1, 1);
+        env.addPrize("奖", 2, 2, 1);
         DrawSession s;
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        if (before != DrawState::Ready) {
+            s.startRound();
+            QVERIFY(s.tick());
+        }
+        if (before == DrawState::AllDrawn || before == DrawState::ResultsShown) {
+            QCOMPARE(s.stopRound().recorded.size(), 2);
+            QCOMPARE(s.selectNextPrize(), DrawSession::Selection::AllDrawn);
+        }
+        if (before == DrawState::ResultsShown) {
+            s.showResults();
+            QVERIFY(s.clearWinners().ok); // "重新开始抽奖"
+        }
+        QCOMPARE(s.state(), before);
         env.writeConfig("[Main]\nPrizeSort=desc; delete from tb_Name\n");
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Refused);
         QCOMPARE(s.state(), DrawState::Idle);
         QVERIFY(s.error().contains("PrizeSort"));
         QCOMPARE(env.scalar("select count(*) from tb_Name"), "5");
+        QVERIFY(s.stopRound().recorded.isEmpty());
     }
 
     void clearingWinnersStartsTheDrawAgain() {

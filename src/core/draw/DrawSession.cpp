@@ -24,11 +24,12 @@ DrawSession::Selection DrawSession::selectNextPrize() {
     if (!lower.isEmpty() && lower != QLatin1String("asc") && lower != QLatin1String("desc")) {
         m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") + order +
                   QStringLiteral("”无效：只能是 asc 或 desc。请在“设置奖项”中重新选择抽奖顺序。");
-        // The figures of a prize selected earlier may be out of date (a round
-        // was just recorded): the next Space must select afresh, never start
-        // another round of a prize that may be complete.
-        if (m_state == DrawState::Ready)
-            m_state = DrawState::Idle;
+        // Whatever the state was (a prize selected with figures that may be
+        // out of date, rolling, the results view), the draw goes back to Idle:
+        // the next Space selects afresh, never starts another round of a prize
+        // that may be complete, never offers results of a cleared draw.
+        m_state = DrawState::Idle;
+        m_picksValid = false;
         return Selection::Refused;
     }
     if (std::optional<Prize> next = Store::nextPrize(order)) {
