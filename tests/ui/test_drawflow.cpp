@@ -502,6 +502,78 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
+    // However the results view is left, its scrolling stops and the draw
+    // screen comes back; the pointer leaving the text restarts nothing.
+    void leavingTheResultsStopsTheirScrolling_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<DrawState>("after");
+        QTest::newRow("restart, pointer moved during the question")
+            << "restart question" << DrawState::Ready;
+        QTest::newRow("restart, pointer moved during the notice")
+            << "restart notice" << DrawState::Ready;
+        QTest::newRow("restart, prize order refused") << "restart refused" << DrawState::Idle;
+        QTest::newRow("start, a place added") << "NOpenPrizeTask" << DrawState::Ready;
+        QTest::newRow("show results, a place added") << "NShowLuckyName" << DrawState::Ready;
+        QTest::newRow("back to the draw") << "NReturnBack" << DrawState::Rolling;
+    }
+    void leavingTheResultsStopsTheirScrolling() {
+        QFETCH(QString, path);
+        QFETCH(DrawState, after);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"张三", "李四", "王五"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = '张三'");
+        DrawScreen frm;
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        AutoLabel* lucky = child<AutoLabel>(frm, "lblLucky");
+        QTimer* scrolling = child<QTimer>(frm, "tmrLucky");
+        QVERIFY(scrolling->isActive());
+        auto pointerLeaves = [lucky] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(lucky, &leave);
+        };
+
+        if (path.startsWith("restart")) {
+            Dialogs::Script::answerYes(true);
+            if (path == "restart question")
+                Dialogs::Script::whileNextDialogIsUp(pointerLeaves);
+            if (path == "restart notice")
+                Dialogs::Script::whileNextDialogIsUp(
+                    [&] { Dialogs::Script::whileNextDialogIsUp(pointerLeaves); });
+            if (path == "restart refused")
+                env.writeConfig("[Main]\nPrizeSort=bogus\n");
+            child<QAction>(frm, "NPrizeAgain")->trigger();
+        } else {
+            if (path != "NReturnBack")
+                env.exec("update tb_Prize set AllNum = 2");
+            child<QAction>(frm, qPrintable(path))->trigger();
+            pointerLeaves();
+        }
+        QCOMPARE(frm.state(), after);
+        QVERIFY(!scrolling->isActive());
+        QCOMPARE(lucky->rawText(), QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY(child<AutoLabel>(frm, "lblMainTitle")->isVisible());
+        QVERIFY(child<AutoLabel>(frm, "lblSubTitle")->isVisible());
+        QVERIFY(child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+        QVERIFY(!child<QAction>(frm, "NReturnBack")->isEnabled());
+        pointerLeaves();
+        QVERIFY(!scrolling->isActive());
+        const QPoint at = lucky->pos();
+        QTest::qWait(100);
+        QCOMPARE(lucky->pos(), at);
+        if (after == DrawState::Idle) {
+            // Space selects again (and is refused again): no results offered.
+            const int questions = int(Dialogs::Script::texts(Kind::Question).size());
+            space(frm);
+            QCOMPARE(frm.state(), DrawState::Idle);
+            QCOMPARE(Dialogs::Script::texts(Kind::Question).size(), questions);
+            QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 2);
+        }
+    }
+
     void menuExportsTheWinnersThroughTheParticipantWindow() {
         UiTestEnv env;
         const QString id = env.addPrize("一等奖", 2, 2, 1);

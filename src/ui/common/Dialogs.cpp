@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <deque>
+#include <utility>
 
 namespace Dialogs {
 namespace {
@@ -21,12 +22,20 @@ struct ScriptState {
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QColor>> colors;
     std::deque<QString> openFiles;
+    std::function<void()> whileUp;
     QList<Asked> log;
 };
 
 ScriptState& S() {
     static ScriptState s;
     return s;
+}
+
+// Records what was asked and runs the action meant for while it is up.
+void record(const Asked& asked) {
+    S().log.append(asked);
+    if (auto action = std::exchange(S().whileUp, nullptr))
+        action();
 }
 
 QWidget* owner() {
@@ -73,6 +82,9 @@ void Script::answerOpenFile(const QString& path) {
 void Script::answerColor(const std::optional<QColor>& color) {
     S().colors.push_back(color);
 }
+void Script::whileNextDialogIsUp(std::function<void()> action) {
+    S().whileUp = std::move(action);
+}
 QList<Asked>& Script::log() {
     return S().log;
 }
@@ -89,12 +101,13 @@ void Script::clear() {
     S().inputs.clear();
     S().colors.clear();
     S().openFiles.clear();
+    S().whileUp = nullptr;
     S().log.clear();
 }
 
 void showMessage(Kind kind, const QString& caption, const QString& text) {
     if (S().active) {
-        S().log.append({kind, caption, text, {}});
+        record({kind, caption, text, {}});
         return;
     }
     QMessageBox box(iconFor(kind), caption, text, QMessageBox::Ok, owner());
@@ -104,7 +117,7 @@ void showMessage(Kind kind, const QString& caption, const QString& text) {
 
 bool askQuestion(const QString& caption, const QString& text) {
     if (S().active) {
-        S().log.append({Kind::Question, caption, text, {}});
+        record({Kind::Question, caption, text, {}});
         if (S().yes.empty())
             return false;
         bool answer = S().yes.front();
@@ -123,7 +136,7 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
                         const QString& proposedName) {
     QString chosen;
     if (S().active) {
-        S().log.append({Kind::SaveFile, QString(), proposedName, filter});
+        record({Kind::SaveFile, QString(), proposedName, filter});
         if (!S().files.empty()) {
             chosen = S().files.front();
             S().files.pop_front();
@@ -152,7 +165,7 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
 std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                   const QString& initial) {
     if (S().active) {
-        S().log.append({Kind::Input, caption, prompt, initial});
+        record({Kind::Input, caption, prompt, initial});
         if (S().inputs.empty())
             return std::nullopt;
         auto v = S().inputs.front();
@@ -168,7 +181,7 @@ std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
 
 QString askOpenFileName(const QString& caption, const QString& filter) {
     if (S().active) {
-        S().log.append({Kind::OpenFile, caption, QString(), filter});
+        record({Kind::OpenFile, caption, QString(), filter});
         if (S().openFiles.empty())
             return QString();
         QString chosen = S().openFiles.front();
@@ -180,7 +193,7 @@ QString askOpenFileName(const QString& caption, const QString& filter) {
 
 std::optional<QColor> askColor(const QString& caption, const QColor& initial) {
     if (S().active) {
-        S().log.append({Kind::Color, caption, initial.name(), {}});
+        record({Kind::Color, caption, initial.name(), {}});
         if (S().colors.empty())
             return std::nullopt;
         auto c = S().colors.front();

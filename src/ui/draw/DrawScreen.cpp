@@ -341,7 +341,7 @@ bool DrawScreen::eventFilter(QObject* watched, QEvent* event) {
         toggleFullScreen();
         return true;
     }
-    if (watched == m_lucky && m_session.state() == DrawState::ResultsShown) {
+    if (watched == m_lucky && m_resultsView && m_session.state() == DrawState::ResultsShown) {
         // A click on the scrolling results pauses them; leaving the text resumes.
         if (event->type() == QEvent::MouseButtonRelease)
             m_scrollTimer->stop();
@@ -407,8 +407,12 @@ void DrawScreen::onSpace() {
 }
 
 void DrawScreen::selectCurrentPrize() {
-    switch (m_session.selectNextPrize()) {
+    const DrawSession::Selection selection = m_session.selectNextPrize();
+    if (m_session.state() != DrawState::ResultsShown)
+        leaveResultsView();
+    switch (selection) {
     case DrawSession::Selection::Refused:
+        m_rollTimer->stop(); // Idle: nothing rolls
         showError(m_session.error());
         return;
     case DrawSession::Selection::Ready:
@@ -547,9 +551,22 @@ void DrawScreen::showAllResults() {
     m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
     m_lucky->move((width() - m_lucky->width()) / 2, m_lucky->y());
     showTitles(false);
+    m_resultsView = true;
     m_scrollTimer->start();
     m_returnAction->setEnabled(true);
     playCue(QStringLiteral("/展示中奖名单.mp3"));
+}
+
+void DrawScreen::leaveResultsView() {
+    if (!m_resultsView)
+        return;
+    // Every way out of the results stops their scrolling and brings the
+    // draw screen back, so nothing of them carries into the next round.
+    m_resultsView = false;
+    m_scrollTimer->stop();
+    m_returnAction->setEnabled(false);
+    centreReadyPrompt();
+    showTitles(true);
 }
 
 void DrawScreen::scrollResults() {
@@ -570,6 +587,7 @@ void DrawScreen::returnToDraw() {
     m_cues->stop();
     m_scrollTimer->stop();
     m_rollTimer->stop();
+    m_resultsView = false;
     m_returnAction->setEnabled(false);
     centreReadyPrompt();
     showTitles(true);
@@ -578,8 +596,11 @@ void DrawScreen::returnToDraw() {
 void DrawScreen::restartDraw() {
     if (!askYesNo(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
         return;
+    // Timers off after the question: the pointer may have resumed the
+    // scrolling while it was up.
     m_scrollTimer->stop();
     m_rollTimer->stop();
+    leaveResultsView();
     centreReadyPrompt();
     const StatementResult cleared = m_session.clearWinners();
     if (!cleared)

@@ -68,6 +68,8 @@ private:
     void showPrizeInfo();
     void askAndShowResults();
     void returnToDraw();
+    // Out of the results by any way: scrolling off, the draw screen back.
+    void leaveResultsView();
     void restartDraw();
     void scrollResults();
     void centreReadyPrompt();
@@ -80,6 +82,7 @@ private:
     CuePlayer* m_cues = nullptr;
     bool m_fullScreen = false;
     bool m_shownOnce = false;
+    bool m_resultsView = false; // the results are on the screen
     QSize m_lastSize;
     QString m_appDir;
     QSet<QString> m_busyLists;
