@@ -371,6 +371,37 @@ private Q_SLOTS:
         QVERIFY(Dialogs::Script::log().isEmpty());
     }
 
+    // A held key sends repeats: they are no presses. A presenter remote's
+    // Page Down is Space; its Page Up does nothing.
+    void heldKeysAndPresenterRemotes() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 4, 2, 1);
+        env.addNames(names(10));
+        DrawScreen frm;
+        frm.show();
+        auto press = [&frm](Qt::Key key, bool autoRepeat) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+            QCoreApplication::sendEvent(&frm, &event);
+        };
+        press(Qt::Key_PageDown, false); // select
+        QCOMPARE(frm.state(), DrawState::Ready);
+        press(Qt::Key_Space, false); // start
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        waitForPicks(frm, 2);
+        for (int i = 0; i < 20; ++i) { // Space held down
+            press(Qt::Key_Space, true);
+            press(Qt::Key_PageDown, true);
+        }
+        press(Qt::Key_PageUp, false);
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        QCOMPARE(winnersOf(env, id).size(), 0);
+        waitForPicks(frm, 2);
+        press(Qt::Key_PageDown, false); // stop
+        QCOMPARE(winnersOf(env, id), shownSet(frm));
+        QCOMPARE(winnersOf(env, id).size(), 2);
+        QCOMPARE(frm.state(), DrawState::Ready);
+    }
+
     void menuSelectionWhileRollingKeepsTheTicksButNeedsAFreshRound() {
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);

@@ -1,5 +1,6 @@
 #include "ui/draw/DrawScreen.h"
 
+#include "core/draw/DrawKeys.h"
 #include "core/settings/ColorText.h"
 #include "core/settings/Settings.h"
 #include "core/support/AsciiText.h"
@@ -363,18 +364,18 @@ void DrawScreen::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DrawScreen::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Escape) {
+    switch (drawKeyAction(event->key(), event->isAutoRepeat())) {
+    case DrawKeyAction::ToggleFullScreen:
         toggleFullScreen();
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Space) {
+        break;
+    case DrawKeyAction::Step:
         runUserAction([this] { onSpace(); });
-        event->accept();
+        break;
+    case DrawKeyAction::None:
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    event->accept();
 }
 
 void DrawScreen::setListBusy(const QString& source, bool busy) {
