@@ -4,6 +4,7 @@
 #include "core/support/RandomSource.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 
@@ -162,6 +163,33 @@ private Q_SLOTS:
         }
         QVERIFY2(!stop.failed(), qPrintable(stop.error));
         QCOMPARE(winnersOf(env, id), sorted(s.picks()));
+    }
+
+    // Another copy of the program on the same file, recording winners of the
+    // same prize at the moment this one stops: the stop waits for it, then
+    // records only the places it left.
+    void anotherProgramDrawingTheSamePrizeNeverOverdraws() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 5, 5, 1);
+        DrawSession s;
+        rollOneTick(s);
+        env.addNames(names(4, "X"));
+        QProcess other;
+        other.start("sh", {"-c", "(echo \"PRAGMA key='" + QString::fromUtf8(databaseKey()) +
+                                     "';\"; echo 'BEGIN IMMEDIATE;';"
+                                     " echo \"update tb_Name set PrizeID = " +
+                                     id +
+                                     " where Title like 'X%';\"; echo '.print held';"
+                                     " sleep 1; echo 'COMMIT;') | sqlcipher " +
+                                     env.dataDir() + "Data.dll"});
+        QVERIFY(other.waitForReadyRead(10000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+        const DrawSession::StopResult stop = s.stopRound();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.recorded, s.picks().mid(0, 1));
+        QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("5"));
     }
 
     // Whatever changes the prize between the start and the stop of a round
