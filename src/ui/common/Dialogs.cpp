@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +112,7 @@ void showMessage(Kind kind, const QString& caption, const QString& text) {
         return;
     }
     QMessageBox box(iconFor(kind), caption, text, QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // names are shown as typed, never as markup
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
@@ -126,6 +128,7 @@ bool askQuestion(const QString& caption, const QString& text) {
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner());
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setEscapeButton(QMessageBox::No);
@@ -172,11 +175,15 @@ std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
         S().inputs.pop_front();
         return v;
     }
-    bool ok = false;
-    QString v = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return v;
+    return dialog.textValue();
 }
 
 QString askOpenFileName(const QString& caption, const QString& filter) {
