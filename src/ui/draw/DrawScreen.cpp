@@ -14,6 +14,7 @@
 #include "ui/common/WidgetHelpers.h"
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/MemoryTrim.h"
+#include "ui/draw/PickBoard.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -139,8 +140,8 @@ void DrawScreen::buildControls() {
     m_background->setPixmap(QPixmap(QStringLiteral(":/images/background.jpg")));
     m_background->setGeometry(0, 0, w, h - kBottomBarHeight);
 
-    m_lucky = makeLabel(this, QStringLiteral("lblLucky"), kReadyPrompt, Qt::yellow,
-                        makeFont(QStringLiteral("Tahoma"), 35));
+    m_luckyFont = makeFont(QStringLiteral("Tahoma"), 35);
+    m_lucky = makeLabel(this, QStringLiteral("lblLucky"), kReadyPrompt, Qt::yellow, m_luckyFont);
     m_lucky->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lucky->move((w - m_lucky->width()) / 2, (h - m_lucky->height()) / 2);
     m_lucky->hide();
@@ -184,6 +185,7 @@ void DrawScreen::buildControls() {
         wdg->installEventFilter(this);
     m_lucky->setMouseTracking(true);
     m_lucky->setAttribute(Qt::WA_Hover);
+    m_picks = std::make_unique<PickBoard>(m_lucky, this);
 }
 
 void DrawScreen::buildMenu() {
@@ -282,10 +284,13 @@ void DrawScreen::loadScreenLayout() {
     applyTitle(m_mainTitle, QStringLiteral("MainTitle"), 65);
     applyTitle(m_subTitle, QStringLiteral("SubTitle"), 123);
 
-    m_lucky->setFont(makeFont(setting(Settings::LuckyFont), settingInt(Settings::LuckyFontSize)));
+    m_luckyFont = makeFont(setting(Settings::LuckyFont), settingInt(Settings::LuckyFontSize));
+    m_lucky->setFont(m_luckyFont);
     m_lucky->setTextColor(settingColor(Settings::LuckyFontColor));
     m_lucky->adjustSize();
     m_lucky->show();
+    // Picks on the screen take the new looks at once.
+    m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
 
     m_session.setNoRepeat(Settings::readBool(Settings::NotAllowRepeat, Reader::DrawScreen));
 }
@@ -332,6 +337,8 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
         const int shift = w - old.width();
         m_prizeTitle->move(m_prizeTitle->x() + shift, m_prizeTitle->y());
         m_prizePicture->move(m_prizePicture->x() + shift, m_prizePicture->y());
+        // Picks on the screen are laid out afresh for its new size.
+        m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
     } else {
         m_currentPrize->move(m_currentPrize->x(), barTop(m_currentPrize));
     }
@@ -478,12 +485,22 @@ void DrawScreen::showPicks(const QStringList& picks) {
         centreReadyPrompt();
         return;
     }
-    QString text;
-    for (const QString& p : picks)
-        text += p + QStringLiteral("\r\n");
-    m_lucky->setRawText(text);
-    m_lucky->move((width() - m_lucky->width()) / 2,
-                  (height() + m_subTitle->y() - m_subTitle->height() - m_lucky->height()) / 2);
+    m_picks->show(picks, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+}
+
+QRect DrawScreen::pickArea() const {
+    constexpr int kMargin = 8;
+    int top = 0;
+    for (const AutoLabel* title : {m_mainTitle, m_subTitle})
+        if (title->isVisibleTo(this))
+            top = std::max(top, title->geometry().bottom() + 1);
+    int right = width();
+    if (m_prizeTitle->isVisibleTo(this) && !m_prizeTitle->rawText().isEmpty())
+        right = std::min(right, m_prizeTitle->x());
+    if (m_prizePicture->isVisibleTo(this) && !m_prizePicture->pixmap().isNull())
+        right = std::min(right, m_prizePicture->x());
+    return QRect(QPoint(kMargin, top + kMargin),
+                 QPoint(right - kMargin - 1, m_bottomBar->y() - kMargin - 1));
 }
 
 void DrawScreen::showStatus(const QString& text) {
@@ -549,6 +566,7 @@ void DrawScreen::showPrizeInfo() {
 }
 
 void DrawScreen::showAllResults() {
+    m_picks->clear(m_luckyFont);
     m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
     m_lucky->move((width() - m_lucky->width()) / 2, m_lucky->y());
     showTitles(false);
@@ -579,6 +597,7 @@ void DrawScreen::scrollResults() {
 }
 
 void DrawScreen::centreReadyPrompt() {
+    m_picks->clear(m_luckyFont);
     m_lucky->setRawText(kReadyPrompt);
     m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
 }

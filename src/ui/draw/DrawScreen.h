@@ -2,11 +2,14 @@
 
 #include "core/draw/DrawSession.h"
 
+#include <QFont>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 class AutoLabel;
 class CuePlayer;
+class PickBoard;
 class QAction;
 class QLabel;
 class QMenu;
@@ -63,6 +66,9 @@ private:
     void rollOnce();
     // The picks of a round in the middle of the screen.
     void showPicks(const QStringList& picks);
+    // Where picks may stand: below the titles, above the bottom bar, left of
+    // the prize caption and picture.
+    QRect pickArea() const;
     // A text on the status line, centred.
     void showStatus(const QString& text);
     void showPrizeInfo();
@@ -103,4 +109,6 @@ private:
     QAction* m_fullWindowAction = nullptr;
     QTimer* m_rollTimer = nullptr;
     QTimer* m_scrollTimer = nullptr;
+    std::unique_ptr<PickBoard> m_picks;
+    QFont m_luckyFont; // the configured font of the centre text
 };
