@@ -605,6 +605,40 @@ private Q_SLOTS:
         }
     }
 
+    // The results begin with their heading in view, also when the view is
+    // rebuilt while the text scrolled out at the top or in below the bar.
+    void resultsBeginWithTheirHeadingInView_data() {
+        QTest::addColumn<int>("scrolledTo");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("heading in view") << 200 << true;
+        QTest::newRow("scrolled out at the top") << -300 << false;
+        QTest::newRow("coming in below the bar") << 10000 << false;
+    }
+    void resultsBeginWithTheirHeadingInView() {
+        QFETCH(int, scrolledTo);
+        QFETCH(bool, kept);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 15, 15, 1);
+        env.addNames(names(15));
+        env.exec("update tb_Name set PrizeID = " + id);
+        DrawScreen frm;
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        AutoLabel* lucky = child<AutoLabel>(frm, "lblLucky");
+        child<QTimer>(frm, "tmrLucky")->stop();
+        const int y = scrolledTo > frm.height() ? frm.height() - 20 : scrolledTo;
+        lucky->move(lucky->x(), y);
+        Dialogs::Script::answerYes(true);
+        space(frm); // "是否显示抽奖结果？" Yes: the view is built again
+        const int lineHeight = QFontMetrics(lucky->font()).lineSpacing();
+        QVERIFY(lucky->y() >= 0);
+        QVERIFY(lucky->y() + lineHeight <= child<QLabel>(frm, "imgBottom")->y());
+        if (kept)
+            QCOMPARE(lucky->y(), y);
+    }
+
     void menuExportsTheWinnersThroughTheParticipantWindow() {
         UiTestEnv env;
         const QString id = env.addPrize("一等奖", 2, 2, 1);

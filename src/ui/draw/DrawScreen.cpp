@@ -568,7 +568,14 @@ void DrawScreen::showPrizeInfo() {
 void DrawScreen::showAllResults() {
     m_picks->clear(m_luckyFont);
     m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
-    m_lucky->move((width() - m_lucky->width()) / 2, m_lucky->y());
+    // The results scroll on from where the centre text stands, unless their
+    // heading would be out of sight there (the view rebuilt while it
+    // scrolled): then they start where the main title stands.
+    const int lowest = m_bottomBar->y() - QFontMetrics(m_lucky->font()).lineSpacing();
+    int top = m_lucky->y();
+    if (top < 0 || top > lowest)
+        top = std::clamp(m_mainTitle->y(), 0, std::max(0, lowest));
+    m_lucky->move((width() - m_lucky->width()) / 2, top);
     showTitles(false);
     m_resultsView = true;
     m_scrollTimer->start();
