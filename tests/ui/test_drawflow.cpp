@@ -70,6 +70,8 @@ private Q_SLOTS:
         env.addNames(names(20));
         DrawScreen frm;
         frm.show();
+        frm.resize(1280, 800); // wide enough for the status line centred between clock and hint
+        QTRY_COMPARE(frm.size(), QSize(1280, 800));
 
         space(frm);
         QCOMPARE(frm.state(), DrawState::Ready);
@@ -637,6 +639,63 @@ private Q_SLOTS:
         QVERIFY(lucky->y() + lineHeight <= child<QLabel>(frm, "imgBottom")->y());
         if (kept)
             QCOMPARE(lucky->y(), y);
+    }
+
+    // Long prize titles never run the status line under the clock or the hint,
+    // nor the prize caption off the screen: they shrink, then are cut short
+    // with the whole text as tool tip.
+    void longPrizeTitlesNeverCollide_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("titleLength");
+        QTest::addColumn<int>("itemLength");
+        for (const QSize& screen : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+            QTest::addRow("%dx%d, short", screen.width(), screen.height()) << screen << 3 << 4;
+            QTest::addRow("%dx%d, 11 and 20", screen.width(), screen.height())
+                << screen << 11 << 20;
+            QTest::addRow("%dx%d, 40 and 60", screen.width(), screen.height())
+                << screen << 40 << 60;
+        }
+    }
+    void longPrizeTitlesNeverCollide() {
+        QFETCH(QSize, screen);
+        QFETCH(int, titleLength);
+        QFETCH(int, itemLength);
+        UiTestEnv env;
+        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
+        const QString title = QString(titleLength, QChar(0x5956)); // 奖
+        const QString item = QString(itemLength, QChar(0x7535));   // 电
+        env.addPrize(title, 100, 10, 1, item);
+        env.addNames(names(20));
+        DrawScreen frm;
+        frm.show();
+        frm.resize(screen);
+        QTRY_COMPARE(frm.size(), screen);
+        space(frm);
+        space(frm);
+        AutoLabel* status = child<AutoLabel>(frm, "lblCurrentPrize");
+        AutoLabel* caption = child<AutoLabel>(frm, "lblPrizeTitle");
+        QVERIFY(status->rawText().startsWith("正在抽取 " + title + "，"));
+        QCOMPARE(caption->rawText(), "奖项：" + title + "\r奖品：" + item);
+        const QRect s = status->geometry();
+        QVERIFY(!s.intersects(child<AutoLabel>(frm, "lblTime")->geometry()));
+        QVERIFY(!s.intersects(child<AutoLabel>(frm, "lblTips")->geometry()));
+        QVERIFY(s.left() >= 0 && s.right() < frm.width());
+        QVERIFY(s.width() >= status->sizeHint().width());
+        QVERIFY(caption->geometry().right() < frm.width());
+        QVERIFY(caption->width() >= caption->sizeHint().width());
+        for (AutoLabel* label : {status, caption}) {
+            // Cut short only with the whole text at hand.
+            if (label->isElided())
+                QCOMPARE(label->toolTip(), QString(label->rawText()).replace('\r', '\n'));
+            else
+                QCOMPARE(label->text(), QString(label->rawText()).replace('\r', '\n'));
+        }
+        if (titleLength <= 3 && screen.width() >= 1280) // room enough: centred as ever
+            QCOMPARE(status->x(), (frm.width() - status->width()) / 2);
+        if (titleLength >= 40)
+            QVERIFY(caption->isElided());
+        if (titleLength >= 40 && screen.width() <= 1024)
+            QVERIFY(status->isElided());
     }
 
     void menuExportsTheWinnersThroughTheParticipantWindow() {

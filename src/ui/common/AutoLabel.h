@@ -11,7 +11,14 @@ public:
     void setRawText(const QString& text);
     const QString& rawText() const { return m_raw; }
     void setTextColor(const QColor& color);
+    // Lines wider than `width` pixels are shown cut short with "…" (0: never
+    // cut); the whole text is then the label's tool tip. rawText() stays whole.
+    void setElideWidth(int width);
+    // True when the text shown is cut short.
+    bool isElided() const { return m_elided; }
 
 private:
     QString m_raw;
+    int m_elideWidth = 0;
+    bool m_elided = false;
 };

@@ -40,6 +40,7 @@ constexpr int kPrizePicWidth = 325;
 constexpr int kPrizePicHeight = 268;
 constexpr int kPrizeRightMargin = 40; // prize caption and picture: distance from the right edge
 constexpr int kPrizeTop = 150;
+constexpr int kPrizeEdgeGap = 10; // the prize caption ends this far from the right edge
 
 QString setting(const QString& key) {
     return Settings::readText(key, Reader::DrawScreen);
@@ -76,6 +77,26 @@ QFont pixelFont(const QString& family, int pixels) {
     QFont f(family);
     f.setPixelSize(pixels);
     return f;
+}
+
+const QFont kStatusFont = pixelFont(QStringLiteral("Tahoma"), 22);
+const QFont kCaptionFont = pixelFont(QStringLiteral("Tekton Pro"), 23);
+constexpr int kSmallestBarText = 14; // pixels: status line and prize caption shrink no further
+constexpr int kBarGap = 12;          // between the status line and the clock or the hint
+
+// Shows `label`'s text within `maxWidth`: in `font`, or smaller down to
+// `minPixels`, and beyond that cut short (the whole text is then its tool tip).
+void fitLabel(AutoLabel* label, QFont font, int maxWidth, int minPixels) {
+    label->setElideWidth(0);
+    label->setFont(font);
+    label->setRawText(label->rawText());
+    while (label->width() > maxWidth && font.pixelSize() > minPixels) {
+        font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
+        label->setRawText(label->rawText());
+    }
+    if (label->width() > maxWidth)
+        label->setElideWidth(std::max(1, maxWidth));
 }
 
 // The pop-up menu shows its icons at their full 28 x 28 pixels.
@@ -153,8 +174,8 @@ void DrawScreen::buildControls() {
                            Qt::yellow, makeFont(QStringLiteral("Tahoma"), 25, true));
     m_subTitle->hide();
 
-    m_prizeTitle = makeLabel(this, QStringLiteral("lblPrizeTitle"), QString(), Qt::yellow,
-                             pixelFont(QStringLiteral("Tekton Pro"), 23));
+    m_prizeTitle =
+        makeLabel(this, QStringLiteral("lblPrizeTitle"), QString(), Qt::yellow, kCaptionFont);
     m_prizeTitle->move(w - kPrizePicWidth - kPrizeRightMargin, kPrizeTop);
     m_prizePicture = new QLabel(this);
     m_prizePicture->setObjectName(QStringLiteral("imgPrizePic"));
@@ -169,11 +190,9 @@ void DrawScreen::buildControls() {
     m_bottomBar->setPixmap(QPixmap(QStringLiteral(":/images/bottom.png")));
     m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
 
-    m_currentPrize =
-        makeLabel(this, QStringLiteral("lblCurrentPrize"), QStringLiteral("Quorva抽奖软件"),
-                  Qt::yellow, pixelFont(QStringLiteral("Tahoma"), 22));
-    m_currentPrize->move((w - m_currentPrize->width()) / 2,
-                         h - kBottomBarHeight + (kBottomBarHeight - m_currentPrize->height()) / 2);
+    m_currentPrize = makeLabel(this, QStringLiteral("lblCurrentPrize"),
+                               QStringLiteral("Quorva抽奖软件"), Qt::yellow, kStatusFont);
+    m_currentPrize->move((w - m_currentPrize->width()) / 2, barTop(m_currentPrize));
     m_clock = makeLabel(this, QStringLiteral("lblTime"), QStringLiteral("00:00:00"), Qt::white,
                         pixelFont(QStringLiteral("Tahoma"), 20));
     m_tips = makeLabel(this, QStringLiteral("lblTips"), QStringLiteral("所有功能尽在右键菜单中"),
@@ -323,9 +342,6 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
     m_lastSize = size();
     m_background->setGeometry(0, 0, w, h - kBottomBarHeight);
     m_bottomBar->setGeometry(0, h - kBottomBarHeight, w, kBottomBarHeight);
-    auto barTop = [h](QWidget* l) {
-        return h - kBottomBarHeight + (kBottomBarHeight - l->height()) / 2;
-    };
     m_clock->move(10, barTop(m_clock));
     m_tips->move(w - m_tips->width() - 10, barTop(m_tips));
     if (old.isValid() && old.width() > 0 && old.height() > 0 && old != size()) {
@@ -333,6 +349,7 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
         // text relative to the window's size, the prize caption and picture
         // their distance from the right edge.
         m_currentPrize->move(m_currentPrize->x() * w / old.width(), barTop(m_currentPrize));
+        placeStatusLine(false);
         m_lucky->move(m_lucky->x() * w / old.width(), m_lucky->y() * h / old.height());
         const int shift = w - old.width();
         m_prizeTitle->move(m_prizeTitle->x() + shift, m_prizeTitle->y());
@@ -341,7 +358,23 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
         m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
     } else {
         m_currentPrize->move(m_currentPrize->x(), barTop(m_currentPrize));
+        placeStatusLine(false);
     }
+}
+
+int DrawScreen::barTop(const QWidget* label) const {
+    return height() - kBottomBarHeight + (kBottomBarHeight - label->height()) / 2;
+}
+
+void DrawScreen::placeStatusLine(bool centre) {
+    // Between the clock and the hint, never under either: centred where it
+    // fits, else moved, else smaller, else cut short.
+    const int left = m_clock->geometry().right() + 1 + kBarGap;
+    const int right = m_tips->x() - kBarGap;
+    fitLabel(m_currentPrize, kStatusFont, right - left, kSmallestBarText);
+    int x = centre ? (width() - m_currentPrize->width()) / 2 : m_currentPrize->x();
+    x = std::clamp(x, left, std::max(left, right - m_currentPrize->width()));
+    m_currentPrize->move(x, barTop(m_currentPrize));
 }
 
 bool DrawScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -457,6 +490,7 @@ QString rollingStatus(QString status) {
 
 void DrawScreen::startRound() {
     m_currentPrize->setRawText(rollingStatus(m_currentPrize->rawText())); // not re-centred
+    placeStatusLine(false);
     playCue(QStringLiteral("/抽奖进行中.mp3"));
     if (!m_session.startRound(EventPump())) {
         // The prize was deleted or filled meanwhile: select afresh.
@@ -466,6 +500,7 @@ void DrawScreen::startRound() {
     }
     // The figures as read at the start (the prize may have been changed).
     m_currentPrize->setRawText(rollingStatus(m_session.statusLine()));
+    placeStatusLine(false);
     m_rollTimer->start();
     showPrizeInfo();
 }
@@ -505,7 +540,7 @@ QRect DrawScreen::pickArea() const {
 
 void DrawScreen::showStatus(const QString& text) {
     m_currentPrize->setRawText(text);
-    m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+    placeStatusLine(true);
     m_currentPrize->show();
 }
 
@@ -555,6 +590,9 @@ void DrawScreen::showPrizeInfo() {
     if (!trimBlanks(prize.prizeTitle).isEmpty())
         caption += QStringLiteral("\r") + QStringLiteral("奖品：") + prize.prizeTitle;
     m_prizeTitle->setRawText(caption);
+    // A long prize name shrinks, then is cut short, before the screen's edge.
+    fitLabel(m_prizeTitle, kCaptionFont, width() - m_prizeTitle->x() - kPrizeEdgeGap,
+             kSmallestBarText);
     const QString path = m_appDir + QStringLiteral("/Data/奖品图片/") + prize.picName;
     QPixmap pic;
     if (!prize.picName.isEmpty() && QFileInfo(path).isFile() && pic.load(path)) {

@@ -71,6 +71,11 @@ private:
     QRect pickArea() const;
     // A text on the status line, centred.
     void showStatus(const QString& text);
+    // Fits the status line between the clock and the hint (`centre`: centred
+    // where it fits, else it keeps its place as far as it can).
+    void placeStatusLine(bool centre);
+    // The top that centres a label in the bottom bar.
+    int barTop(const QWidget* label) const;
     void showPrizeInfo();
     void askAndShowResults();
     void returnToDraw();
