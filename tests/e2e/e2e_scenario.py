@@ -121,7 +121,7 @@ class Scenario:
         """Space, Space: one round; the names left on the screen are recorded for the prize."""
         d = self.d
         before = set(self.winners(prize))
-        ui.startRound(d, self.centre, round_count)
+        ui.startRound(d, round_count)
         status = ui.statusLine(d)
         check(status is not None and status.startswith("正在抽取 " + prize["title"]),
               f"the status line reads '{status}' while rolling")
@@ -129,7 +129,7 @@ class Scenario:
         d.waitForLabel(ui.MAIN, caption)
         if screenshot:
             d.screenshot(screenshot + "-rolling")
-        on_screen = ui.stopRound(d, self.centre, round_count)
+        on_screen = ui.stopRound(d, round_count)
         if screenshot:
             d.screenshot(screenshot + "-stopped")
         recorded = set(self.winners(prize)) - before

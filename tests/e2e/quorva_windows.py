@@ -24,6 +24,7 @@ ALL_DRAWN_QUESTION = "已经抽奖完毕，是否显示所有抽奖结果？"
 RESTART_QUESTION = "执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"
 RESTART_DONE = "已经清空全部中奖记录，请重新抽奖！"
 SEPARATOR = "\u00a8" * 26
+PICKS = "抽奖名单"  # accessible description of the labels that show a round's names
 
 
 def closeWindow(d, title):
@@ -73,23 +74,38 @@ def textLines(text):
     return [line for line in text.replace("\r", "\n").split("\n") if line != ""]
 
 
-def startRound(d, centre, expected_count):
+def shownNames(d):
+    """The names in the middle of the draw screen, in pick order.
+
+    A round that does not fit one column stands in several labels side by
+    side: the centre text and the columns beside it, all described as PICKS.
+    """
+    labels = [c for c in d.controls(MAIN, "label") if c.acc.description == PICKS]
+    labels.sort(key=lambda c: c.extents()[0])
+    return [line for c in labels for line in textLines(c.name)]
+
+
+def startRound(d, expected_count):
     """Space in Ready: the names roll; waits until sets of names change on the screen."""
-    before = centre.name
+    before = shownNames(d)
     pressSpace(d)
-    waitFor(f"{expected_count} rolling names",
-            lambda: centre.name != before and len(textLines(centre.name)) == expected_count)
-    first = centre.name
+
+    def rolling():
+        names = shownNames(d)
+        return names if names != before and len(names) == expected_count else None
+
+    first = waitFor(f"{expected_count} rolling names", rolling)
     # A second, different set proves the names are rolling, not shown once.
-    waitFor("the names to roll on", lambda: centre.name != first)
+    waitFor("the names to roll on", lambda: shownNames(d) != first)
 
 
-def stopRound(d, centre, expected_count):
+def stopRound(d, expected_count):
     """Space while rolling; returns the names left on the screen: the winners.
 
     Returns once the program has recorded them: the status line announces the
-    next round, or the all-drawn question is up. (Reading the data file while
-    the program writes would make its writes fail: it sets no busy timeout.)
+    next round, or the all-drawn question is up. (The data file is read only
+    while the program is idle: a read at the moment it records winners would
+    make that write wait.)
     """
     pressSpace(d)
 
@@ -98,16 +114,16 @@ def stopRound(d, centre, expected_count):
         return status.startswith("准备抽取 ") or d.findWindow(CONFIRM) is not None
 
     waitFor("the round to be recorded", settled)
-    lines = waitFor("the names to stand still", lambda: _still(centre))
+    lines = waitFor("the names to stand still", lambda: _still(d))
     if len(lines) != expected_count:
         raise DriverError(f"{len(lines)} names stayed on the screen, expected {expected_count}")
     return lines
 
 
-def _still(centre):
-    first = centre.name
+def _still(d):
+    first = shownNames(d)
     time.sleep(0.35)  # more than three ticks of the rolling timer
-    return textLines(first) if centre.name == first else None
+    return first if first and shownNames(d) == first else None
 
 
 # Prize list and prize editor -----------------------------------------------

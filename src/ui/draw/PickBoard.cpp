@@ -73,7 +73,13 @@ std::optional<Layout> fitIn(const QStringList& picks, const QFont& font, const Q
 
 } // namespace
 
+namespace {
+// Tells assistive tools (and the end-to-end test) which labels hold the picks.
+const QString kPicksDescription = QStringLiteral("抽奖名单");
+} // namespace
+
 PickBoard::PickBoard(AutoLabel* first, QWidget* screen) : m_screen(screen) {
+    first->setAccessibleDescription(kPicksDescription);
     m_columns << first;
 }
 
@@ -84,6 +90,7 @@ AutoLabel* PickBoard::column(int index) {
         label->setObjectName(QStringLiteral("lblLucky") + QString::number(m_columns.size() + 1));
         label->setPalette(first->palette());
         label->setAlignment(first->alignment());
+        label->setAccessibleDescription(kPicksDescription);
         label->installEventFilter(m_screen);
         label->stackUnder(first); // the bottom bar stays in front of the picks
         label->hide();
