@@ -352,47 +352,39 @@ bool recordExists(const QString& table, const QString& column, const QString& va
 }
 
 namespace {
-void collect(QStringList* errors, const StatementResult& r) {
-    if (!r.ok)
-        *errors << r.error;
+// Gives the neighbour at `sortValue`+`step` the row's sort value, then the row
+// the neighbour's; the error texts of statements that failed, in order.
+QStringList swapWithNeighbour(const QString& table, const QString& column, qint64 id,
+                              const QString& sortValue, const QString& step) {
+    QStringList errors;
+    for (const QStringList& lines :
+         {QStringList{QStringLiteral(" update ") + table,
+                      QStringLiteral(" set    ") + column + '=' + sortValue,
+                      QStringLiteral(" where  ") + column + '=' + sortValue + step},
+          QStringList{QStringLiteral(" update ") + table,
+                      QStringLiteral(" set    ") + column + '=' + sortValue + step,
+                      QStringLiteral(" where id =") + QString::number(id)}}) {
+        const StatementResult r = execSql(joinSqlLines(lines), kDatabaseFile);
+        if (!r.ok)
+            errors << r.error;
+    }
+    return errors;
 }
 } // namespace
 
 QStringList moveSortUp(const QString& table, const QString& column, qint64 id,
                        const QString& sortValue) {
-    QStringList errors;
     if (parseInteger(sortValue) <= 1)
-        return errors;
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue,
-                                  QStringLiteral(" where  ") + column + '=' + sortValue + "-1"}),
-                    kDatabaseFile));
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue + "-1",
-                                  QStringLiteral(" where id =") + QString::number(id)}),
-                    kDatabaseFile));
-    return errors;
+        return {};
+    return swapWithNeighbour(table, column, id, sortValue, QStringLiteral("-1"));
 }
 
 QStringList moveSortDown(const QString& table, const QString& column, qint64 id,
                          const QString& sortValue) {
-    QStringList errors;
-    const qint64 s = parseInteger(sortValue);
-    if (selectMax(table, column, kDatabaseFile) == s)
-        return errors;
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue,
-                                  QStringLiteral(" where  ") + column + '=' + sortValue + "+1"}),
-                    kDatabaseFile));
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue + "+1",
-                                  QStringLiteral(" where id =") + QString::number(id)}),
-                    kDatabaseFile));
-    return errors;
+    const qint64 sort = parseInteger(sortValue); // before any statement runs
+    if (selectMax(table, column, kDatabaseFile) == sort)
+        return {};
+    return swapWithNeighbour(table, column, id, sortValue, QStringLiteral("+1"));
 }
 
 qint64 selectMax(const QString& table, const QString& column, const QString& dbFile) {
