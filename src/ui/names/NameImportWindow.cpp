@@ -71,6 +71,9 @@ void NameImportWindow::buildControls() {
     m_mmName->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont big = m_mmName->font();
+    // Latin and Chinese names in one face, so the lines look alike.
+    if (!cjkFallbackFamily().isEmpty())
+        big.setFamilies({cjkFallbackFamily(), big.family()});
     big.setPointSize(16);
     big.setBold(true);
     m_mmName->setFont(big);
