@@ -26,6 +26,7 @@ constexpr int kIdCell = 1;
 constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
+const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
 
 } // namespace
 
@@ -181,17 +182,20 @@ void PrizeListDialog::loadDrawOptions() {
 }
 
 void PrizeListDialog::storeOrder() {
-    Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
-                                                 ? QStringLiteral("desc")
-                                                 : QStringLiteral("asc"));
+    if (!Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
+                                                      ? QStringLiteral("desc")
+                                                      : QStringLiteral("asc")))
+        showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeNoRepeat() {
-    Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked());
+    if (!Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked()))
+        showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeHidePrize() {
-    Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked());
+    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked()))
+        showMessage(kOptionNotSaved);
 }
 
 bool PrizeListDialog::closeOnEscape(int key) {
