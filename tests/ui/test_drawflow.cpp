@@ -563,7 +563,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select PrizeID from tb_Name where Title = 'N1'"), a);
         QCOMPARE(frm.state(), DrawState::Rolling);
         Dialogs::Script::clear(); // the unused Yes
-        space(frm); // stopped and recorded: the prize is complete
+        space(frm);               // stopped and recorded: the prize is complete
         QCOMPARE(frm.state(), DrawState::AllDrawn);
         list.adapter()->selectRow(0, true);
         Dialogs::Script::answerYes(true);
