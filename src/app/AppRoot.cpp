@@ -55,6 +55,13 @@ AppRoot::AppRoot() {
             [this] { runUserAction([this] { m_drawScreen->loadScreenLayout(); }); });
     connect(m_drawScreen, &DrawScreen::exportWinnersWanted, m_nameList,
             [this] { runUserAction([this] { m_nameList->exportWinners(); }); });
+    // No win is voided while a round rolls; a void frees a place that the
+    // draw screen selects at once when its prize's turn has come.
+    connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_nameList,
+            &NameListWindow::setDrawRolling);
+    m_nameList->setDrawRolling(m_drawScreen->roundRunning());
+    connect(m_nameList, &NameListWindow::winnerVoided, m_drawScreen,
+            [this] { runUserAction([this] { m_drawScreen->winnersChanged(); }); });
 
     // A configuration file that cannot be used is told once, over the shown
     // draw screen; every reader then works with its defaults, as without a file.

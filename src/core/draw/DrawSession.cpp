@@ -82,13 +82,11 @@ QStringList DrawSession::stopRound(const KeepAlive& keepAlive) {
     if (m_picksValid) {
         BusyScope busy(m_busy);
         m_picksValid = false;
-        for (const QString& pick : std::as_const(m_picks)) {
-            if (keepAlive)
-                keepAlive();
-            StatementResult r = Store::recordWinner(m_prize.idText, pick);
-            if (!r)
-                errors << r.error;
-        }
+        if (keepAlive)
+            keepAlive();
+        // One transaction for the round: nothing else may run on the file
+        // until it ends, so no events are processed meanwhile.
+        errors = Store::recordRound(m_prize.idText, m_picks, m_plan.currentRound());
     }
     return errors;
 }
@@ -99,7 +97,7 @@ void DrawSession::returnToDraw() {
 }
 
 StatementResult DrawSession::clearWinners() {
-    return Store::clearAllWinners();
+    return Store::clearAllWinners(WinnersClearing::Restart);
 }
 
 QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keepAlive) {

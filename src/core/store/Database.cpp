@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -38,6 +39,7 @@ struct Connection {
     sqlite3* db = nullptr;
     dev_t dev = 0;
     ino_t ino = 0;
+    std::optional<DatabaseExtras> extras; // once both are in place
 };
 
 std::map<QString, Connection>& connections() {
@@ -145,7 +147,7 @@ sqlite3* openDatabase(const QString& path, bool* owned) {
     }
     if (!exists)
         statFile(path, &dev, &ino);
-    map[key] = Connection{db, dev, ino};
+    map[key] = Connection{db, dev, ino, std::nullopt};
     *owned = false;
     return db;
 }
@@ -197,6 +199,95 @@ qint64 parseInteger(const QString& text) {
     if (!ok)
         fail(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
     return v;
+}
+
+// Prepares and runs one statement to its end. `lastCode` takes the engine's
+// code of a failure (it decides whether a kept connection is dropped).
+StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode) {
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
+        *lastCode = sqlite3_errcode(db);
+        return StatementResult{false, errorDetail(db, QStringLiteral("Error executing SQL"), sql)};
+    }
+    if (!st)
+        return StatementResult{false, QStringLiteral("Could not prepare SQL statement")};
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        *lastCode = sqlite3_errcode(db);
+        // The details are read before the statement goes, which would replace them.
+        const QString text = errorDetail(db, QStringLiteral("Error executing SQL statement"), sql);
+        sqlite3_finalize(st);
+        return StatementResult{false, text};
+    }
+    sqlite3_finalize(st);
+    return StatementResult{};
+}
+
+bool hasTable(sqlite3* db, const char* name) {
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'table' and name = ?", -1,
+                           &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column) {
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    const QByteArray sql = QByteArray("pragma table_info(") + table + ')';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (!found && sqlite3_step(st) == SQLITE_ROW)
+            found = equalsIgnoringAsciiCase(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                QString::fromLatin1(column));
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+// The draw log only ever grows: the triggers refuse any change or removal
+// of a row, whichever statement asks for it.
+const char kDrawLogSchema[] =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS tb_DrawLog ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, LogTime TEXT, Event TEXT, PrizeID INTEGER,"
+    " PrizeName TEXT, Round INTEGER, Title TEXT);"
+    "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoUpdate BEFORE UPDATE ON tb_DrawLog"
+    " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never changed'); END;"
+    "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoDelete BEFORE DELETE ON tb_DrawLog"
+    " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never removed'); END;"
+    "COMMIT;";
+const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
+
+// Adds what is missing of the extras to a file that has the schema. A file
+// without tb_Name gets nothing: it is no database of the draw (yet).
+DatabaseExtras setUpExtras(sqlite3* db) {
+    DatabaseExtras e;
+    if (!hasTable(db, "tb_Name"))
+        return e;
+    auto run = [&](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        if (e.error.isEmpty())
+            e.error =
+                errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(sql));
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    if (!hasTable(db, "tb_DrawLog"))
+        run(kDrawLogSchema);
+    if (!hasColumn(db, "tb_Name", "VoidPrizeID"))
+        run(kVoidMarkSchema);
+    e.drawLog = hasTable(db, "tb_DrawLog");
+    e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
+    // "IF NOT EXISTS" passes over a view or index of that name without a word.
+    if (!e.drawLog && e.error.isEmpty())
+        e.error = QStringLiteral("The name tb_DrawLog is taken by an object that is no table");
+    return e;
 }
 
 } // namespace
@@ -396,32 +487,92 @@ StatementResult execSql(const QString& sql, const QString& dbFile) {
     const QString path = appFilePath(dbFile);
     bool owned = false;
     sqlite3* db = openDatabase(path, &owned); // open and key errors go to the caller
-    sqlite3_stmt* st = nullptr;
     int lastCode = SQLITE_OK;
-    bool ok = false;
     observe(sql);
-    try {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-            lastCode = sqlite3_errcode(db);
-            fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
-        }
-        if (!st)
-            fail(QStringLiteral("Could not prepare SQL statement"));
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            lastCode = sqlite3_errcode(db);
-            fail(errorDetail(db, QStringLiteral("Error executing SQL statement"), sql));
-        }
-        ok = true;
-    } catch (const AppError& e) {
-        sqlite3_finalize(st);
-        st = nullptr;
-        releaseDatabase(path, db, owned, lastCode);
-        return StatementResult{false, e.message()};
+    const StatementResult result = runStatement(db, sql, &lastCode);
+    releaseDatabase(path, db, owned, lastCode);
+    return result;
+}
+
+Transaction::Transaction(const QString& dbFile) : m_path(appFilePath(dbFile)) {
+    m_db = openDatabase(m_path, &m_owned);
+}
+
+Transaction::~Transaction() {
+    rollback();
+    releaseDatabase(m_path, m_db, m_owned, m_lastCode);
+}
+
+StatementResult Transaction::begin() {
+    const QString sql = QStringLiteral("BEGIN IMMEDIATE");
+    observe(sql);
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    m_open = r.ok;
+    return r;
+}
+
+StatementResult Transaction::exec(const QString& sql) {
+    observe(sql);
+    m_changes = 0;
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    if (r.ok)
+        m_changes = sqlite3_changes(m_db);
+    return r;
+}
+
+StatementResult Transaction::commit() {
+    const QString sql = QStringLiteral("COMMIT");
+    observe(sql);
+    const StatementResult r = runStatement(m_db, sql, &m_lastCode);
+    if (r.ok)
+        m_open = false;
+    else
+        rollback();
+    return r;
+}
+
+void Transaction::rollback() {
+    if (!m_open)
+        return;
+    m_open = false;
+    // The engine may have ended the transaction itself after a grave error.
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    observe(QStringLiteral("ROLLBACK"));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+StatementResult execTransaction(const QStringList& statements, const QString& dbFile) {
+    Transaction t(dbFile);
+    StatementResult r = t.begin();
+    for (const QString& sql : statements) {
+        if (!r)
+            return r;
+        r = t.exec(sql);
     }
-    sqlite3_finalize(st);
-    releaseDatabase(path, db, owned, SQLITE_OK);
-    return StatementResult{ok, QString()};
+    if (!r)
+        return r;
+    return t.commit();
+}
+
+DatabaseExtras databaseExtras(const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned);
+    if (owned) {
+        // A wrong key or a foreign file: every statement reports that itself.
+        sqlite3_close_v2(db);
+        return DatabaseExtras{};
+    }
+    Connection& c = connections()[QDir::cleanPath(path)];
+    if (c.extras)
+        return *c.extras;
+    // Only a complete set-up is kept; after a failure (the file locked by
+    // another client, say) the next call tries again.
+    const DatabaseExtras e = setUpExtras(db);
+    if (e.drawLog && e.voidMark)
+        c.extras = e;
+    return e;
 }
 
 QByteArray databaseKey() {
@@ -494,6 +645,7 @@ void ensureDatabase() {
         text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(kSchema));
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     } else {
+        setUpExtras(db);
         // Put the schema into the main file at once, so other clients see it.
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }

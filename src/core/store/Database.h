@@ -99,6 +99,56 @@ private:
     QStringList m_texts;
 };
 
+// Several statements as one unit on the file's kept connection: begin(),
+// exec() as often as needed, commit(). What is not committed when the object
+// goes is rolled back, so a change and the log row that records it land
+// together or not at all. No other statement may run on the file meanwhile
+// (it would join the transaction), so nothing processes events in between.
+class Transaction {
+public:
+    // Opens and keys the file (relative to the program folder); throws AppError.
+    explicit Transaction(const QString& dbFile);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // BEGIN IMMEDIATE: a writer elsewhere shows up here, before any change.
+    StatementResult begin();
+    // Runs one statement; its error comes back as a value. A failed statement
+    // has changed nothing, but the transaction stays open.
+    StatementResult exec(const QString& sql);
+    // Rows changed by the last successful exec().
+    int changes() const { return m_changes; }
+    // Makes the work durable; on failure rolls it back and returns the error.
+    StatementResult commit();
+    void rollback();
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    bool m_owned = false;
+    bool m_open = false;
+    int m_changes = 0;
+    int m_lastCode = 0;
+};
+
+// The statements in order as one transaction: all of them or none. The first
+// failure rolls everything back and comes back as the result.
+StatementResult execTransaction(const QStringList& statements, const QString& dbFile);
+
+// What the program keeps in the database beside the tables and view every
+// client knows: the draw log (table tb_DrawLog) and the mark of a voided win
+// (column VoidPrizeID of tb_Name). A file that lacks them gets them when it
+// is first asked about; when that fails the program works without them.
+struct DatabaseExtras {
+    bool drawLog = false;
+    bool voidMark = false;
+    QString error; // the engine's reason when one of them could not be added
+};
+// The extras of the database file, set up at the first call for the file.
+// Open and key errors are thrown as AppError.
+DatabaseExtras databaseExtras(const QString& dbFile);
+
 // The database key: the setting QUORVA_DB_KEY, with the delivered key as default.
 QByteArray databaseKey();
 // Tests (and tools) may use another key; drops open connections.

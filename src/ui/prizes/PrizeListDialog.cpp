@@ -271,8 +271,7 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
-    if (!stored || (reportStatement(Store::deletePrize(*stored)) &&
-                    reportStatement(Store::clearPrizeWinners(*stored)))) {
+    if (!stored || reportStatement(Store::deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
         reloadGrid();
     } else {
@@ -312,7 +311,7 @@ void PrizeListDialog::refresh() {
 void PrizeListDialog::clearWinners() {
     if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::clearAllWinners())) {
+    if (reportStatement(Store::clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {
@@ -323,7 +322,7 @@ void PrizeListDialog::clearWinners() {
 void PrizeListDialog::clearEverything() {
     if (!askYesNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::deleteAllPrizes()) && reportStatement(Store::clearAllWinners())) {
+    if (reportStatement(Store::deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {
