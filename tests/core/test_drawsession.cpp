@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/draw/DrawSession.h"
+#include "core/draw/Picker.h"
 #include "core/support/RandomSource.h"
 
 #include <QCoreApplication>
@@ -198,6 +199,29 @@ private Q_SLOTS:
                                     "中奖|2", "重新开始抽奖|"}));
         QCOMPARE(Store::drawLog().value(4).title, voided);
         QVERIFY(Store::drawLog().value(5).title != voided);
+    }
+
+    // The pool comes in the engine's order, so the picker alone must make every
+    // candidate equally likely, the first and the last of the pool included.
+    void everyCandidateIsEquallyLikely() {
+        const int poolSize = 20;
+        const int perRound = 3;
+        const int rounds = 20000;
+        const QStringList pool = names(poolSize);
+        QList<int> wins(poolSize, 0);
+        Picker picker;
+        for (int r = 0; r < rounds; ++r)
+            for (const QString& p : picker.pick(pool, perRound))
+                ++wins[pool.indexOf(p)];
+        const double expected = double(rounds) * perRound / poolSize;
+        double chiSquare = 0;
+        for (int w : wins)
+            chiSquare += (w - expected) * (w - expected) / expected;
+        // 19 degrees of freedom: 43.8 is exceeded by chance once in a thousand.
+        QVERIFY2(chiSquare < 43.8, qPrintable(QString::number(chiSquare)));
+        for (int i : {0, poolSize - 1})
+            QVERIFY2(qAbs(wins[i] - expected) < 0.1 * expected,
+                     qPrintable(QString::number(wins[i])));
     }
 
     void roundFiguresFollowThePrize_data() {

@@ -211,11 +211,10 @@ private Q_SLOTS:
         QCOMPARE(candidates(true), QStringList({"B"}));
         QCOMPARE(candidates(false).size(), 2);
         // An entry whose win was voided stays out of the pool in either case.
-        QCOMPARE(s.sent.first(),
-                 " select * \r\n from tb_Name \r\n where (PrizeID is null or "
-                 "PrizeID = '') \r\n and VoidPrizeID is null \r\n order by random() \r\n");
-        QCOMPARE(s.sent.last(), " select * \r\n from tb_Name \r\n where VoidPrizeID is null \r\n"
-                                " order by random() \r\n");
+        QCOMPARE(s.sent.first(), " select Title \r\n from tb_Name \r\n where (PrizeID is null or "
+                                 "PrizeID = '') \r\n and VoidPrizeID is null \r\n");
+        QCOMPARE(s.sent.last(),
+                 " select Title \r\n from tb_Name \r\n where VoidPrizeID is null \r\n");
         s.sent.clear();
         QVERIFY(nextPrize("asc").has_value());
         QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
@@ -529,8 +528,8 @@ private Q_SLOTS:
         QVERIFY2(warning.contains("locked"), qPrintable(warning));
         Statements s;
         QCOMPARE(candidates(true), QStringList());
-        QCOMPARE(s.sent.last(), " select * \r\n from tb_Name \r\n where PrizeID is null or PrizeID "
-                                "= '' \r\n order by random() \r\n");
+        QCOMPARE(s.sent.last(), " select Title \r\n from tb_Name \r\n where PrizeID is null or "
+                                "PrizeID = '' \r\n");
         QCOMPARE(voidWinner(1, 1, nullptr), VoidOutcome::Unavailable);
         sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(other);

@@ -133,7 +133,9 @@ std::optional<Prize> nextPrize(const QString& order) {
 }
 
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
-    QStringList lines{QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
+    // Only the texts, in the engine's own order: the picker chooses at random,
+    // so shuffling the pool as well would only cost time.
+    QStringList lines{QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
     if (databaseExtras(kDatabaseFile).voidMark) {
         if (noRepeat)
             lines << QStringLiteral(" where (PrizeID is null or PrizeID = '') ")
@@ -143,7 +145,6 @@ QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
     } else if (noRepeat) {
         lines << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
     }
-    lines << QStringLiteral(" order by random() ");
     QueryResult r = query(lines);
     QStringList out;
     out.reserve(r.rowCount());

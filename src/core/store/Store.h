@@ -96,7 +96,7 @@ QList<Prize> prizes();
 // "desc" or empty); none when every prize has all its winners.
 std::optional<Prize> nextPrize(const QString& order);
 // The texts of every entry that may win (entries without a prize when
-// `noRepeat`), in random order. An entry whose win was voided never may,
+// `noRepeat`), in no particular order. An entry whose win was voided never may,
 // until the winners are cleared.
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});
 // Records the entries with these texts as winners of the prize in round
