@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 
 // A throw-away program folder whose database holds `names` participants
-// ("P1", "P2", ...) and one prize, for benchmarks.
+// ("P1", "P2", ...) and one prize of `places` places, `perRound` a round.
 class BenchData {
 public:
-    explicit BenchData(int names) {
+    explicit BenchData(int names, int places = 100, int perRound = 30) {
         setProgramFolder(m_dir.path() + '/');
         closeDatabaseConnections();
         ensureDatabase();
@@ -21,7 +21,9 @@ public:
                     .arg(names),
                 kDatabaseFile);
         execSql(QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
-                               "Sort) values('一等奖', 100, 30, '', '', 1)"),
+                               "Sort) values('一等奖', %1, %2, '', '', 1)")
+                    .arg(places)
+                    .arg(perRound),
                 kDatabaseFile);
     }
     ~BenchData() { closeDatabaseConnections(); }

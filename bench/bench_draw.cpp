@@ -1,6 +1,6 @@
 // How the draw copes with a large participant list: loading the candidate
 // pool at a round's start, one rolling tick, and a stop that records a round
-// of 30 winners. Measured on the draw session itself, without a screen.
+// of 30 or 2,000 winners. Measured on the draw session itself, without a screen.
 #include "BenchSupport.h"
 
 #include "core/draw/DrawSession.h"
@@ -43,9 +43,33 @@ void BM_StopAndRecord30(benchmark::State& state) {
         session.startRound();
         session.tick();
         state.ResumeTiming();
-        session.stopRound(); // 30 durable commits
+        session.stopRound(); // one durable transaction
     }
 }
 BENCHMARK(BM_StopAndRecord30)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A stop that records a whole round of `range(0)` winners, durably (wall
+// time: the cost is in waiting for the disk).
+void BM_RecordRound(benchmark::State& state) {
+    const int round = int(state.range(0));
+    BenchData data(100000, round, round);
+    DrawSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.clearWinners();
+        session.selectNextPrize();
+        session.startRound();
+        session.tick();
+        state.ResumeTiming();
+        session.stopRound();
+    }
+    state.counters["winners"] = round;
+}
+BENCHMARK(BM_RecordRound)
+    ->Arg(30)
+    ->Arg(2000)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

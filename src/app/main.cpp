@@ -1,6 +1,8 @@
 #include "app/AppRoot.h"
+#include "app/StartUp.h"
 #include "core/store/Database.h"
 #include "core/store/Store.h"
+#include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Resources.h"
@@ -17,6 +19,11 @@ int main(int argc, char* argv[]) {
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/prize.png")));
     // Standard dialogs and buttons speak Chinese.
     Dialogs::installToolkitTranslation();
+
+    // One copy of the program per program folder.
+    ProgramLock lock;
+    if (!claimProgramFolder(lock))
+        return 1;
 
     // The database is delivered ready-made; a missing one is created with its schema.
     runUserAction([] { ensureDatabase(); });

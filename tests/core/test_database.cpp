@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -46,6 +47,25 @@ QStringList schemaObjects(const QString& path, const QByteArray& key, QString* e
     sqlite3_finalize(st);
     sqlite3_close(db);
     return names;
+}
+
+// The first column of the first row, read with a fresh connection of our own
+// (the delivered key); an error text when the statement fails.
+QString rawScalar(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_key(db, "vor&bex", 7);
+    sqlite3_stmt* st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        value = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    else if (sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        value = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
 }
 
 } // namespace
@@ -316,11 +336,34 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("0"));
     }
 
-    void committedChangesAreDurable() {
+    // Every committed write lands in Data.dll itself, with full sync: a copy of
+    // that file alone (as operators back it up) holds the whole draw at any moment.
+    void aCopyOfTheDataFileAloneHoldsEveryCommittedWrite_data() {
+        QTest::addColumn<bool>("fromWriteAheadFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file left in write-ahead mode") << true;
+    }
+    void aCopyOfTheDataFileAloneHoldsEveryCommittedWrite() {
+        QFETCH(bool, fromWriteAheadFile);
         TestEnv env;
-        // Write-ahead log with full sync: a committed statement is on disk.
-        QCOMPARE(env.scalar("pragma journal_mode"), QStringLiteral("wal"));
+        const QString path = env.dataDir() + "Data.dll";
+        if (fromWriteAheadFile) {
+            closeDatabaseConnections();
+            QCOMPARE(rawScalar(path, "pragma journal_mode=wal"), QStringLiteral("wal"));
+        }
+        const QString id = env.addPrize("一等奖", 3, 3, 1);
+        env.addNames({"张三", "李四", "王五"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title <> '王五'");
+        QCOMPARE(env.scalar("pragma journal_mode"), QStringLiteral("truncate"));
         QCOMPARE(env.scalar("pragma synchronous"), QStringLiteral("2"));
+
+        // The program keeps its connection open while the copy is taken.
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath("Data.dll");
+        QVERIFY(QFile::copy(path, copy));
+        QCOMPARE(rawScalar(copy, "select count(*) from tb_Name"), QStringLiteral("3"));
+        QCOMPARE(rawScalar(copy, "select HadNum from vb_Prize_HadNum"), QStringLiteral("2"));
+        QVERIFY(!QFileInfo::exists(path + "-wal"));
     }
 
     void aFileLeftWithoutAnyTableGetsTheSchemaAtTheNextStart() {
@@ -330,6 +373,15 @@ private Q_SLOTS:
         QFile::remove(path);
         QVERIFY(!execSql("delete from tb_Name", kDatabaseFile)); // fails: no tables
         closeDatabaseConnections();
+        ensureDatabase();
+        QCOMPARE(env.scalar("select count(*) from sqlite_master where name in "
+                            "('tb_Prize', 'tb_Name', 'vb_Prize_HadNum')"),
+                 QStringLiteral("3"));
+        // Also when another client left a database file that holds no table.
+        closeDatabaseConnections();
+        QFile::remove(path);
+        rawScalar(path, "create table t(x)");
+        rawScalar(path, "drop table t");
         QVERIFY(QFileInfo(path).size() > 0);
         ensureDatabase();
         QCOMPARE(env.scalar("select count(*) from sqlite_master where name in "
@@ -352,8 +404,7 @@ private Q_SLOTS:
         env.addNames({"old"});
         const QString path = env.dataDir() + "Data.dll";
         QVERIFY(QFile::rename(path, path + ".bak"));
-        QFile::remove(path + "-wal");
-        QFile::remove(path + "-shm");
+        QFile::remove(path + "-journal");
         ensureDatabase(); // a new, empty database in its place
         QCOMPARE(env.column("select Title from tb_Name"), QStringList());
     }

@@ -5,6 +5,7 @@
 #include "core/support/RandomSource.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 
@@ -13,11 +14,27 @@
 class TestDrawSession : public QObject {
     Q_OBJECT
 
-    static QStringList names(int count) {
+    static QStringList names(int count, const QString& prefix = QStringLiteral("N")) {
         QStringList out;
         for (int i = 1; i <= count; ++i)
-            out << QStringLiteral("N%1").arg(i);
+            out << prefix + QString::number(i);
         return out;
+    }
+
+    static QStringList sorted(QStringList list) {
+        list.sort();
+        return list;
+    }
+
+    static QStringList winnersOf(TestEnv& env, const QString& prizeId) {
+        return sorted(env.column("select Title from tb_Name where PrizeID = " + prizeId));
+    }
+
+    // A session with a round of `perRound` rolling and one tick shown.
+    static void rollOneTick(DrawSession& s) {
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(s.tick());
     }
 
     // Space presses until every prize is drawn; the statuses seen, in order.
@@ -30,9 +47,9 @@ class TestDrawSession : public QObject {
             s.startRound();
             for (int i = 0; i < ticksPerRound; ++i)
                 s.tick();
-            const QStringList errors = s.stopRound();
-            if (!errors.isEmpty())
-                qFatal("recording failed: %s", qPrintable(errors.join('\n')));
+            const DrawSession::StopResult stop = s.stopRound();
+            if (stop.failed())
+                qFatal("recording failed: %s", qPrintable(stop.error));
         }
         return statuses;
     }
@@ -43,9 +60,9 @@ class TestDrawSession : public QObject {
         for (int i = 0; i < 3; ++i)
             s.tick();
         const QStringList picks = s.picks();
-        const QStringList errors = s.stopRound();
-        if (!errors.isEmpty())
-            qFatal("recording failed: %s", qPrintable(errors.join('\n')));
+        const DrawSession::StopResult stop = s.stopRound();
+        if (stop.failed())
+            qFatal("recording failed: %s", qPrintable(stop.error));
         return picks;
     }
 
@@ -55,12 +72,6 @@ class TestDrawSession : public QObject {
         const std::optional<Winner> w = Store::winner(id);
         QVERIFY(w.has_value());
         QCOMPARE(Store::voidWinner(id, w->prizeId, nullptr), VoidOutcome::Voided);
-    }
-
-    static QStringList winnersOf(TestEnv& env, const QString& prize) {
-        QStringList w = env.column("select Title from tb_Name where PrizeID = " + prize);
-        w.sort();
-        return w;
     }
 
 private Q_SLOTS:
@@ -103,7 +114,7 @@ private Q_SLOTS:
             QCOMPARE(s.picks().size(), voids);
         }
         const QStringList redrawn = s.picks();
-        QVERIFY(s.stopRound().isEmpty());
+        QVERIFY(!s.stopRound().failed());
         QStringList expected = first.mid(voids) + redrawn;
         expected.sort();
         QCOMPARE(winnersOf(env, a), expected);
@@ -275,7 +286,7 @@ private Q_SLOTS:
                     QVERIFY2(!shownWinners.contains(p), qPrintable(p)); // no-repeat pool
             }
             const QStringList recorded = s.picks();
-            QVERIFY(s.stopRound().isEmpty());
+            QCOMPARE(s.stopRound().recorded, recorded);
             for (const QString& p : recorded)
                 shownWinners.insert(p);
         }
@@ -286,6 +297,161 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select count(*) from vb_Prize_HadNum where HadNum > AllNum"), "0");
     }
 
+    // A stop records its round in one transaction, or nothing of it: a
+    // failure part way leaves no winner, the picks stay, and the next stop
+    // records exactly them.
+    void aRoundIsRecordedWholeOrNotAtAll() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 5, 5, 1);
+        DrawSession s;
+        rollOneTick(s);
+        const QStringList picks = s.picks();
+        QCOMPARE(picks.size(), 5);
+        env.exec("create trigger refuse before update on tb_Name when new.Title = '" + picks[3] +
+                 "' begin select raise(abort, 'disk full'); end");
+        DrawSession::StopResult stop = s.stopRound();
+        QVERIFY(stop.failed());
+        QVERIFY2(stop.error.contains("disk full"), qPrintable(stop.error));
+        QVERIFY(stop.recorded.isEmpty());
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QCOMPARE(s.state(), DrawState::Rolling);
+        QCOMPARE(s.picks(), picks);
+
+        env.exec("drop trigger refuse");
+        stop = s.stopRound();
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.recorded, picks);
+        QCOMPARE(winnersOf(env, id), sorted(picks));
+        QCOMPARE(s.state(), DrawState::Ready);
+        QVERIFY(s.stopRound().recorded.isEmpty()); // recorded once only
+    }
+
+    // Another program holding the database for a moment delays the stop; it
+    // does not fail it.
+    void aLockHeldElsewhereForAMomentIsWaitedFor() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        DrawSession s;
+        rollOneTick(s);
+        DrawSession::StopResult stop;
+        {
+            WriteLockHolder lock(env, 1500);
+            stop = s.stopRound();
+        }
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(winnersOf(env, id), sorted(s.picks()));
+    }
+
+    // Another copy of the program on the same file, recording winners of the
+    // same prize at the moment this one stops: the stop waits for it, then
+    // records only the places it left.
+    void anotherProgramDrawingTheSamePrizeNeverOverdraws() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 5, 5, 1);
+        DrawSession s;
+        rollOneTick(s);
+        env.addNames(names(4, "X"));
+        QProcess other;
+        other.start("sh", {"-c", "(echo \"PRAGMA key='" + QString::fromUtf8(databaseKey()) +
+                                     "';\"; echo 'BEGIN IMMEDIATE;';"
+                                     " echo \"update tb_Name set PrizeID = " +
+                                     id +
+                                     " where Title like 'X%';\"; echo '.print held';"
+                                     " sleep 1; echo 'COMMIT;') | sqlcipher " +
+                                     env.dataDir() + "Data.dll"});
+        QVERIFY(other.waitForReadyRead(10000));
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));
+        const DrawSession::StopResult stop = s.stopRound();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.recorded, s.picks().mid(0, 1));
+        QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("5"));
+    }
+
+    // Whatever changes the prize between the start and the stop of a round
+    // (the prize editor, the prize list, another program), the stop records at
+    // most the places left at that moment, and nobody for a deleted prize.
+    void aStopRecordsAtMostThePlacesLeft_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("cut to 3 places")
+            << "update tb_Prize set AllNum = 3 where id = %1" << 2 << false;
+        QTest::newRow("cut below its winners")
+            << "update tb_Prize set AllNum = 1 where id = %1" << 0 << false;
+        QTest::newRow("deleted") << "delete from tb_Prize where id = %1" << 0 << true;
+        QTest::newRow("4 drawn elsewhere")
+            << "update tb_Name set PrizeID = %1 where Title in ('X1', 'X2', 'X3', 'X4')" << 1
+            << false;
+    }
+    void aStopRecordsAtMostThePlacesLeft() {
+        QFETCH(QString, change);
+        QFETCH(int, recorded);
+        QFETCH(bool, gone);
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 6, 5, 1);
+        env.addPrize("二等奖", 5, 5, 2);
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = 'N10'"); // one drawn before
+        DrawSession s;
+        rollOneTick(s);
+        const QStringList picks = s.picks();
+        QCOMPARE(picks.size(), 5);
+        env.addNames(names(4, "X")); // not in this round's pool
+        QCOMPARE(OtherProgram(env).exec(change.arg(id)), QString());
+
+        const DrawSession::StopResult stop = s.stopRound();
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(stop.prizeGone, gone);
+        QCOMPARE(stop.recorded, picks.mid(0, recorded));
+        QCOMPARE(stop.notRecorded, picks.mid(recorded));
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id +
+                            " and Title like 'N%'"),
+                 QString::number(gone ? 1 : 1 + recorded));
+        QCOMPARE(
+            env.scalar("select count(*) from vb_Prize_HadNum where HadNum > AllNum and id = " + id),
+            QStringLiteral("0"));
+        // The next selection starts afresh.
+        QCOMPARE(s.state(), DrawState::Idle);
+    }
+
+    // A round's start takes the prize as it is then, not as it was selected.
+    void aRoundStartsWithThePrizeAsItIsNow_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<int>("roundCount");
+        QTest::newRow("unchanged") << QString() << true << 10;
+        QTest::newRow("cut to 4 places")
+            << "update tb_Prize set AllNum = 4 where id = %1" << true << 4;
+        QTest::newRow("filled elsewhere")
+            << "update tb_Name set PrizeID = %1 where id <= 10" << false << 0;
+        QTest::newRow("deleted") << "delete from tb_Prize where id = %1" << false << 0;
+    }
+    void aRoundStartsWithThePrizeAsItIsNow() {
+        QFETCH(QString, change);
+        QFETCH(bool, starts);
+        QFETCH(int, roundCount);
+        TestEnv env;
+        env.addNames(names(30));
+        const QString id = env.addPrize("奖", 10, 10, 1);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.roundCount(), 10);
+        if (!change.isEmpty())
+            QCOMPARE(OtherProgram(env).exec(change.arg(id)), QString());
+        QCOMPARE(s.startRound(), starts);
+        QCOMPARE(s.state(), starts ? DrawState::Rolling : DrawState::Idle);
+        if (!starts)
+            return;
+        QCOMPARE(s.roundCount(), roundCount);
+        QVERIFY(s.tick());
+        QCOMPARE(s.picks().size(), roundCount);
+        QCOMPARE(s.stopRound().recorded.size(), roundCount);
+    }
+
     void aStopWithoutATickRecordsNothing() {
         TestEnv env;
         env.addNames(names(5));
@@ -293,7 +459,7 @@ private Q_SLOTS:
         DrawSession s;
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         s.startRound();
-        QVERIFY(s.stopRound().isEmpty());
+        QVERIFY(s.stopRound().recorded.isEmpty());
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
         // After the results view the next stop records nothing either.
         s.startRound();
@@ -319,17 +485,41 @@ private Q_SLOTS:
         QVERIFY(!s.tick());
     }
 
-    void aRefusedOrderLeavesNoStaleRound() {
+    // A refused prize order leaves the draw in Idle from any state: no stale
+    // round, no results view of a draw just cleared.
+    void aRefusedOrderLeavesTheDrawIdle_data() {
+        QTest::addColumn<DrawState>("before");
+        QTest::newRow("ready") << DrawState::Ready;
+        QTest::newRow("rolling") << DrawState::Rolling;
+        QTest::newRow("all drawn") << DrawState::AllDrawn;
+        QTest::newRow("results shown") << DrawState::ResultsShown;
+    }
+    void aRefusedOrderLeavesTheDrawIdle() {
+        QFETCH(DrawState, before);
         TestEnv env;
         env.addNames(names(5));
-        env.addPrize("奖", 2, 1, 1);
+        env.addPrize("奖", 2, 2, 1);
         DrawSession s;
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        if (before != DrawState::Ready) {
+            s.startRound();
+            QVERIFY(s.tick());
+        }
+        if (before == DrawState::AllDrawn || before == DrawState::ResultsShown) {
+            QCOMPARE(s.stopRound().recorded.size(), 2);
+            QCOMPARE(s.selectNextPrize(), DrawSession::Selection::AllDrawn);
+        }
+        if (before == DrawState::ResultsShown) {
+            s.showResults();
+            QVERIFY(s.clearWinners().ok); // "重新开始抽奖"
+        }
+        QCOMPARE(s.state(), before);
         env.writeConfig("[Main]\nPrizeSort=desc; delete from tb_Name\n");
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Refused);
         QCOMPARE(s.state(), DrawState::Idle);
         QVERIFY(s.error().contains("PrizeSort"));
         QCOMPARE(env.scalar("select count(*) from tb_Name"), "5");
+        QVERIFY(s.stopRound().recorded.isEmpty());
     }
 
     void clearingWinnersStartsTheDrawAgain() {

@@ -196,17 +196,25 @@ private Q_SLOTS:
         const QString id = env.addPrize("P", 2, 1, 1);
         env.addNames({"O'Neil", "B"});
         Statements s;
-        QCOMPARE(recordRound(id, {"O'Neil"}, 2), QStringList());
-        QCOMPARE(s.sent,
-                 QStringList({"BEGIN IMMEDIATE", "SAVEPOINT winner",
-                              " update tb_Name \r\n set PrizeID = " + id +
-                                  "\r\n where Title ='O''Neil'\r\n",
-                              " insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, "
-                              "Title) \r\n values(strftime('%Y-%m-%d %H:%M:%S', 'now', "
-                              "'localtime'), '中奖', " +
-                                  id + ", (select Title from tb_Prize where id = " + id +
-                                  "), 2, 'O''Neil') \r\n",
-                              "RELEASE winner", "COMMIT"}));
+        const RoundRecord round = recordRound(id, {"O'Neil", "nobody"}, 2);
+        QVERIFY(round.result.ok);
+        QCOMPARE(round.recorded, QStringList({"O'Neil"}));
+        QCOMPARE(round.placesLeft, 2);
+        // Every win with its row in the draw log, all in one transaction; an
+        // entry that is not there is recorded nowhere and gets no row.
+        QCOMPARE(
+            s.sent,
+            QStringList(
+                {"BEGIN IMMEDIATE",
+                 " select AllNum, HadNum \r\n from vb_Prize_HadNum \r\n where id =" + id + "\r\n",
+                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='O''Neil'\r\n",
+                 " insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, "
+                 "Title) \r\n values(strftime('%Y-%m-%d %H:%M:%S', 'now', "
+                 "'localtime'), '中奖', " +
+                     id + ", (select Title from tb_Prize where id = " + id +
+                     "), 2, 'O''Neil') \r\n",
+                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='nobody'\r\n",
+                 "COMMIT"}));
         s.sent.clear();
         QCOMPARE(candidates(true), QStringList({"B"}));
         QCOMPARE(candidates(false).size(), 2);
@@ -282,12 +290,12 @@ private Q_SLOTS:
         const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
         const QString b = env.addPrize(QStringLiteral("二等奖"), 3, 3, 2);
         env.addNames({"Ann", "O'Neil", "Cy", "Dan"});
-        QCOMPARE(recordRound(a, {"Ann", "O'Neil"}, 1), QStringList());
-        QCOMPARE(recordRound(b, {"Cy"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"Ann", "O'Neil"}, 1).result.ok);
+        QVERIFY(recordRound(b, {"Cy"}, 1).result.ok);
         const qint64 oneil =
             env.scalar("select id from tb_Name where Title = 'O''Neil'").toLongLong();
         QCOMPARE(voidWinner(oneil, a.toLongLong(), nullptr), VoidOutcome::Voided);
-        QCOMPARE(recordRound(a, {"Dan"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"Dan"}, 1).result.ok);
         QVERIFY(deletePrizeAndWinners(b.toLongLong()).ok);
         QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok);
         QVERIFY(clearAllWinners(WinnersClearing::Restart).ok);
@@ -311,25 +319,27 @@ private Q_SLOTS:
         TestEnv env;
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addNames({"n1"});
-        QCOMPARE(recordRound(a, {"n1"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
         QVERIFY(!execSql("update tb_DrawLog set Title = 'x'", kDatabaseFile).ok);
         QVERIFY(!execSql("delete from tb_DrawLog", kDatabaseFile).ok);
         QCOMPARE(env.column("select Title from tb_DrawLog"), QStringList({"n1"}));
     }
 
-    // A log row that cannot be written takes its win with it, and only that one.
-    void aWinnerWhoseLogRowFailsIsNotRecorded() {
+    // A log row that cannot be written takes the whole round with it: a round
+    // is recorded whole or not at all.
+    void aRoundWhoseLogRowFailsIsNotRecorded() {
         TestEnv env;
         const QString a = env.addPrize(QStringLiteral("A"), 3, 3, 1);
         env.addNames({"n1", "n2", "n3"});
         env.exec("create trigger refuse before insert on tb_DrawLog when new.Title = 'n2' "
                  "begin select raise(abort, 'log refused'); end");
-        const QStringList errors = recordRound(a, {"n1", "n2", "n3"}, 1);
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains("log refused"), qPrintable(errors[0]));
+        const RoundRecord round = recordRound(a, {"n1", "n2", "n3"}, 1);
+        QVERIFY(!round.result.ok);
+        QVERIFY2(round.result.error.contains("log refused"), qPrintable(round.result.error));
+        QCOMPARE(round.recorded, QStringList());
         QCOMPARE(env.column("select Title from tb_Name where PrizeID = " + a + " order by id"),
-                 QStringList({"n1", "n3"}));
-        QCOMPARE(env.column("select Title from tb_DrawLog order by id"), QStringList({"n1", "n3"}));
+                 QStringList());
+        QCOMPARE(env.column("select Title from tb_DrawLog order by id"), QStringList());
     }
 
     // The program killed after a winner's update and before its log row: the
@@ -364,7 +374,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name"), QStringLiteral("NULL"));
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("0"));
         // Unhindered, the same round lands with its log row.
-        QCOMPARE(recordRound(a, {"n1"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
         QCOMPARE(env.scalar("select PrizeID from tb_Name"), a);
         QCOMPARE(env.scalar("select Title from tb_DrawLog"), QStringLiteral("n1"));
     }
@@ -375,7 +385,7 @@ private Q_SLOTS:
         TestEnv env;
         const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
         env.addNames({"Ann", "Bob", "Cy"});
-        QCOMPARE(recordRound(a, {"Ann", "Bob"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"Ann", "Bob"}, 1).result.ok);
         const qint64 ann = env.scalar("select id from tb_Name where Title = 'Ann'").toLongLong();
         const std::optional<Winner> w = winner(ann);
         QVERIFY(w.has_value());
@@ -435,7 +445,7 @@ private Q_SLOTS:
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addPrize(QStringLiteral("B"), 1, 1, 2);
         env.addNames({"Ann"});
-        QCOMPARE(recordRound(a, {"Ann"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"Ann"}, 1).result.ok);
         QCOMPARE(
             voidWinner(env.scalar("select id from tb_Name").toLongLong(), a.toLongLong(), nullptr),
             VoidOutcome::Voided);
@@ -486,7 +496,7 @@ private Q_SLOTS:
         QVERIFY2(columns.contains("VoidPrizeID"), qPrintable(columns.join(',')));
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addNames({"n1"});
-        QCOMPARE(recordRound(a, {"n1"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
         QCOMPARE(drawLog().size(), 1);
     }
 
@@ -500,7 +510,7 @@ private Q_SLOTS:
                  qPrintable(warning));
         const QString a = env.addPrize(QStringLiteral("A"), 2, 1, 1);
         env.addNames({"n1", "n2"});
-        QCOMPARE(recordRound(a, {"n1"}, 1), QStringList());
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
         QCOMPARE(env.scalar("select PrizeID from tb_Name where Title = 'n1'"), a);
         QCOMPARE(drawLog().size(), 0);
         QCOMPARE(voidWinner(env.scalar("select id from tb_Name where Title = 'n1'").toLongLong(),

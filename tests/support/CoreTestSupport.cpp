@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <chrono>
+#include <future>
+#include <sqlite3.h>
 
 TestEnv::TestEnv() {
     setProgramFolder(m_dir.path() + '/');
@@ -79,4 +82,50 @@ QString TestEnv::readConfig() const {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+namespace {
+sqlite3* openOther(const TestEnv& env) {
+    sqlite3* db = nullptr;
+    sqlite3_open((env.dataDir() + "Data.dll").toUtf8().constData(), &db);
+    const QByteArray key = databaseKey();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    return db;
+}
+} // namespace
+
+OtherProgram::OtherProgram(const TestEnv& env) : m_db(openOther(env)) {}
+
+OtherProgram::~OtherProgram() {
+    sqlite3_close(m_db);
+}
+
+QString OtherProgram::exec(const QString& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return QString();
+    const QString text = QString::fromUtf8(error ? error : "error");
+    sqlite3_free(error);
+    return text;
+}
+
+WriteLockHolder::WriteLockHolder(const TestEnv& env, int milliseconds) {
+    std::promise<bool> locked;
+    std::future<bool> taken = locked.get_future();
+    sqlite3* db = openOther(env);
+    m_thread = std::thread([db, milliseconds, &locked] {
+        const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        locked.set_value(ok);
+        if (ok) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    });
+    if (!taken.get())
+        QFAIL("the other program could not take the write lock");
+}
+
+WriteLockHolder::~WriteLockHolder() {
+    m_thread.join();
 }

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <thread>
+
+struct sqlite3;
 
 // A throw-away program folder for one test: Data/ with a fresh encrypted
 // database holding the schema and no configuration file.
@@ -32,4 +35,33 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A connection of its own to the test's database file, as another program
+// on the same file has (the delivered key).
+class OtherProgram {
+public:
+    explicit OtherProgram(const TestEnv& env);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // Runs statements to their end; the engine's error text, or empty.
+    QString exec(const QString& sql);
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Another program holding the write lock of the test's database for
+// `milliseconds`, from a thread of its own. Returns once the lock is held.
+class WriteLockHolder {
+public:
+    WriteLockHolder(const TestEnv& env, int milliseconds);
+    ~WriteLockHolder(); // waits for the lock to be released
+    WriteLockHolder(const WriteLockHolder&) = delete;
+    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
+
+private:
+    std::thread m_thread;
 };

@@ -336,6 +336,76 @@ private Q_SLOTS:
         QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), status);
     }
 
+    // The prize changed while the screen was ready and again while the names
+    // rolled: the round takes the prize as it is at the start, the stop records
+    // only the places left, and the status line says what was not recorded.
+    void prizeChangedDuringTheDrawIsNeverOverdrawn() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 10, 10, 1);
+        const QString b = env.addPrize("二等奖", 2, 2, 2);
+        env.addNames(names(30));
+        DrawScreen frm;
+        frm.show();
+        AutoLabel* status = child<AutoLabel>(frm, "lblCurrentPrize");
+        space(frm);
+        env.exec("update tb_Prize set AllNum = 4 where id = " + a);
+        space(frm);
+        QCOMPARE(
+            status->rawText(),
+            QStringLiteral("正在抽取 一等奖，本轮抽取 4 名（第1轮 / 总1轮，已抽0名 / 共 4名）"));
+        waitForPicks(frm, 4);
+        env.exec("update tb_Prize set AllNum = 3 where id = " + a);
+        space(frm);
+        QCOMPARE(winnersOf(env, a).size(), 3);
+        QCOMPARE(shownSet(frm), winnersOf(env, a));
+        QCOMPARE(status->rawText(), QStringLiteral("奖项“一等奖”只剩 3 个名额：本轮记录 3 名，"
+                                                   "其余 1 名未记录。请按空格键继续"));
+        QCOMPARE(frm.state(), DrawState::Idle);
+
+        space(frm);
+        QCOMPARE(frm.session().prize().idText, b);
+        space(frm);
+        waitForPicks(frm, 2);
+        env.exec("delete from tb_Prize where id = " + b);
+        space(frm);
+        QCOMPARE(winnersOf(env, b).size(), 0);
+        QCOMPARE(status->rawText(),
+                 QStringLiteral("奖项“二等奖”已被删除，本轮中奖者未记录。请按空格键继续"));
+        QCOMPARE(frm.state(), DrawState::Idle);
+        QVERIFY(Dialogs::Script::log().isEmpty());
+    }
+
+    // A held key sends repeats: they are no presses. A presenter remote's
+    // Page Down is Space; its Page Up does nothing.
+    void heldKeysAndPresenterRemotes() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 4, 2, 1);
+        env.addNames(names(10));
+        DrawScreen frm;
+        frm.show();
+        auto press = [&frm](Qt::Key key, bool autoRepeat) {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+            QCoreApplication::sendEvent(&frm, &event);
+        };
+        press(Qt::Key_PageDown, false); // select
+        QCOMPARE(frm.state(), DrawState::Ready);
+        press(Qt::Key_Space, false); // start
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        waitForPicks(frm, 2);
+        for (int i = 0; i < 20; ++i) { // Space held down
+            press(Qt::Key_Space, true);
+            press(Qt::Key_PageDown, true);
+        }
+        press(Qt::Key_PageUp, false);
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        QCOMPARE(winnersOf(env, id).size(), 0);
+        waitForPicks(frm, 2);
+        press(Qt::Key_PageDown, false); // stop
+        QCOMPARE(winnersOf(env, id), shownSet(frm));
+        QCOMPARE(winnersOf(env, id).size(), 2);
+        QCOMPARE(frm.state(), DrawState::Ready);
+    }
+
     void menuSelectionWhileRollingKeepsTheTicksButNeedsAFreshRound() {
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);
@@ -465,6 +535,78 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::Script::texts(Kind::Question).last(), kAllDrawn);
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"),
                  QStringLiteral("1"));
+    }
+
+    // However the results view is left, its scrolling stops and the draw
+    // screen comes back; the pointer leaving the text restarts nothing.
+    void leavingTheResultsStopsTheirScrolling_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<DrawState>("after");
+        QTest::newRow("restart, pointer moved during the question")
+            << "restart question" << DrawState::Ready;
+        QTest::newRow("restart, pointer moved during the notice")
+            << "restart notice" << DrawState::Ready;
+        QTest::newRow("restart, prize order refused") << "restart refused" << DrawState::Idle;
+        QTest::newRow("start, a place added") << "NOpenPrizeTask" << DrawState::Ready;
+        QTest::newRow("show results, a place added") << "NShowLuckyName" << DrawState::Ready;
+        QTest::newRow("back to the draw") << "NReturnBack" << DrawState::Rolling;
+    }
+    void leavingTheResultsStopsTheirScrolling() {
+        QFETCH(QString, path);
+        QFETCH(DrawState, after);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"张三", "李四", "王五"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = '张三'");
+        DrawScreen frm;
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        AutoLabel* lucky = child<AutoLabel>(frm, "lblLucky");
+        QTimer* scrolling = child<QTimer>(frm, "tmrLucky");
+        QVERIFY(scrolling->isActive());
+        auto pointerLeaves = [lucky] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(lucky, &leave);
+        };
+
+        if (path.startsWith("restart")) {
+            Dialogs::Script::answerYes(true);
+            if (path == "restart question")
+                Dialogs::Script::whileNextDialogIsUp(pointerLeaves);
+            if (path == "restart notice")
+                Dialogs::Script::whileNextDialogIsUp(
+                    [&] { Dialogs::Script::whileNextDialogIsUp(pointerLeaves); });
+            if (path == "restart refused")
+                env.writeConfig("[Main]\nPrizeSort=bogus\n");
+            child<QAction>(frm, "NPrizeAgain")->trigger();
+        } else {
+            if (path != "NReturnBack")
+                env.exec("update tb_Prize set AllNum = 2");
+            child<QAction>(frm, qPrintable(path))->trigger();
+            pointerLeaves();
+        }
+        QCOMPARE(frm.state(), after);
+        QVERIFY(!scrolling->isActive());
+        QCOMPARE(lucky->rawText(), QStringLiteral("请按空格键开始抽奖"));
+        QVERIFY(child<AutoLabel>(frm, "lblMainTitle")->isVisible());
+        QVERIFY(child<AutoLabel>(frm, "lblSubTitle")->isVisible());
+        QVERIFY(child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+        QVERIFY(!child<QAction>(frm, "NReturnBack")->isEnabled());
+        pointerLeaves();
+        QVERIFY(!scrolling->isActive());
+        const QPoint at = lucky->pos();
+        QTest::qWait(100);
+        QCOMPARE(lucky->pos(), at);
+        if (after == DrawState::Idle) {
+            // Space selects again (and is refused again): no results offered.
+            const int questions = int(Dialogs::Script::texts(Kind::Question).size());
+            space(frm);
+            QCOMPARE(frm.state(), DrawState::Idle);
+            QCOMPARE(Dialogs::Script::texts(Kind::Question).size(), questions);
+            QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 2);
+        }
     }
 
     void menuExportsTheWinnersThroughTheParticipantWindow() {

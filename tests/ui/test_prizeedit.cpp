@@ -428,6 +428,33 @@ private Q_SLOTS:
                  QStringLiteral("一等奖1电视1"));
     }
 
+    // A prize never gets fewer places than winners already drawn, counted
+    // when it is saved (a draw may have gone on while the editor was open).
+    void placesBelowTheWinnersDrawnAreRefused_data() {
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("below") << "2" << false;
+        QTest::newRow("equal") << "3" << true;
+    }
+    void placesBelowTheWinnersDrawnAreRefused() {
+        QFETCH(QString, all);
+        QFETCH(bool, stored);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 5, 1, 1);
+        env.addNames({"甲", "乙", "丙"});
+        PrizeEditDialog frm;
+        frm.startEditing(prizeRow(env, id)); // no winner yet
+        frm.show();
+        env.exec("update tb_Name set PrizeID = " + id);
+        fill(frm, "一等奖", all, "1");
+        QTest::mouseClick(child<QPushButton>(frm, "btnSave"), Qt::LeftButton);
+        QCOMPARE(field(env, id, "AllNum"), stored ? all : QStringLiteral("5"));
+        QCOMPARE(frm.isVisible(), !stored);
+        if (!stored)
+            QCOMPARE(child<QLabel>(frm, "lblMsg")->text(),
+                     QStringLiteral("中奖名额不能小于已抽出的中奖人数（3名）！"));
+    }
+
     void closingResetsTheFields_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("Esc") << "esc";

@@ -24,11 +24,12 @@ DrawSession::Selection DrawSession::selectNextPrize() {
     if (!lower.isEmpty() && lower != QLatin1String("asc") && lower != QLatin1String("desc")) {
         m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") + order +
                   QStringLiteral("”无效：只能是 asc 或 desc。请在“设置奖项”中重新选择抽奖顺序。");
-        // The figures of a prize selected earlier may be out of date (a round
-        // was just recorded): the next Space must select afresh, never start
-        // another round of a prize that may be complete.
-        if (m_state == DrawState::Ready)
-            m_state = DrawState::Idle;
+        // Whatever the state was (a prize selected with figures that may be
+        // out of date, rolling, the results view), the draw goes back to Idle:
+        // the next Space selects afresh, never starts another round of a prize
+        // that may be complete, never offers results of a cleared draw.
+        m_state = DrawState::Idle;
+        m_picksValid = false;
         return Selection::Refused;
     }
     if (std::optional<Prize> next = Store::nextPrize(order)) {
@@ -52,13 +53,22 @@ QString DrawSession::statusLine() const {
            QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）");
 }
 
-void DrawSession::startRound(const KeepAlive& keepAlive) {
-    m_state = DrawState::Rolling;
+bool DrawSession::startRound(const KeepAlive& keepAlive) {
     m_picksValid = false;
+    std::optional<Prize> now = Store::prize(m_prize.idText);
+    if (!now || now->allNumValue() <= now->hadNumValue()) {
+        m_state = DrawState::Idle;
+        return false;
+    }
+    m_prize = *now;
+    m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
+    m_roundCount = m_plan.roundCount();
+    m_state = DrawState::Rolling;
     BusyScope busy(m_busy);
     m_candidates.clear();
     m_candidates = Store::candidates(m_noRepeat, keepAlive);
     m_picker.reset();
+    return true;
 }
 
 bool DrawSession::tick(const KeepAlive& keepAlive) {
@@ -76,19 +86,26 @@ bool DrawSession::tick(const KeepAlive& keepAlive) {
     return true;
 }
 
-QStringList DrawSession::stopRound(const KeepAlive& keepAlive) {
-    m_state = DrawState::Ready;
-    QStringList errors;
-    if (m_picksValid) {
-        BusyScope busy(m_busy);
-        m_picksValid = false;
-        if (keepAlive)
-            keepAlive();
-        // One transaction for the round: nothing else may run on the file
-        // until it ends, so no events are processed meanwhile.
-        errors = Store::recordRound(m_prize.idText, m_picks, m_plan.currentRound());
+DrawSession::StopResult DrawSession::stopRound() {
+    StopResult out;
+    if (!m_picksValid) {
+        m_state = DrawState::Ready;
+        return out;
     }
-    return errors;
+    BusyScope busy(m_busy);
+    const RoundRecord record = Store::recordRound(m_prize.idText, m_picks, m_plan.currentRound());
+    if (!record.result) {
+        out.error = record.result.error;
+        return out; // still Rolling, the picks kept for another try
+    }
+    m_picksValid = false;
+    out.recorded = record.recorded;
+    out.prizeGone = !record.prizeFound;
+    for (const QString& pick : std::as_const(m_picks))
+        if (!out.recorded.contains(pick))
+            out.notRecorded << pick;
+    m_state = out.prizeGone || !out.notRecorded.isEmpty() ? DrawState::Idle : DrawState::Ready;
+    return out;
 }
 
 void DrawSession::returnToDraw() {

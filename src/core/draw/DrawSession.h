@@ -37,15 +37,32 @@ public:
     // The message of the last refusal.
     const QString& error() const { return m_error; }
 
-    // Ready -> Rolling: loads the candidate pool.
-    void startRound(const KeepAlive& keepAlive = {});
+    // Ready -> Rolling: reads the prize afresh (it may have changed since it
+    // was selected), takes the round's figures from it and loads the candidate
+    // pool. False, and Idle, when the prize is gone or has no place left: no
+    // round starts, the next selection starts afresh.
+    bool startRound(const KeepAlive& keepAlive = {});
     // One rolling tick: a new set of picks. False when nothing can roll (no
     // candidate, or the prize is complete): the screen stops its timer.
     bool tick(const KeepAlive& keepAlive = {});
+    // What a stop did with the picks on the screen.
+    struct StopResult {
+        // Recording failed: nothing of the round was recorded, the session
+        // stays Rolling with the same picks, and the next stop tries again.
+        QString error;
+        // The picks recorded as winners.
+        QStringList recorded;
+        // Picks not recorded because the prize had no place left for them,
+        // or was deleted during the round (prizeGone).
+        QStringList notRecorded;
+        bool prizeGone = false;
+        bool failed() const { return !error.isEmpty(); }
+    };
     // Rolling -> Ready: records the picks shown by the last tick of this
-    // round (none when no tick ran since the round started). Returns the
-    // error texts of winners that could not be recorded.
-    QStringList stopRound(const KeepAlive& keepAlive = {});
+    // round (none when no tick ran since the round started), all in one
+    // transaction. When the prize turns out to have fewer places than picks,
+    // or is gone, the session goes to Idle: the next selection starts afresh.
+    StopResult stopRound();
     // Back from the results: the next Space runs a stop that records nothing.
     void returnToDraw();
     // AllDrawn -> ResultsShown.

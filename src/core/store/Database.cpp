@@ -102,10 +102,14 @@ sqlite3* openKeyed(const QString& path, bool* ready) {
         sqlite3_close_v2(db);
         fail(text);
     }
-    // Write-ahead log with full sync: a committed winner survives a power cut.
+    // A lock held by another program is waited for before a statement fails.
+    sqlite3_busy_timeout(db, kBusyWaitMs);
+    // Rollback journal with full sync: every commit lands in Data.dll itself
+    // (a copy of that file alone holds the whole draw), and a committed winner
+    // survives a power cut. A file left in write-ahead mode is folded back here.
     // This fails with a wrong key or a foreign file; the statement that follows
     // then reports the engine's error.
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+    if (sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;", nullptr, nullptr,
                      nullptr) != SQLITE_OK) {
         *ready = false;
         return db;
@@ -379,17 +383,14 @@ QString appFilePath(const QString& relativePath) {
     return programFolder() + relativePath;
 }
 
-QueryResult queryTable(const QString& sql, const QString& dbFile) {
-    const QString path = appFilePath(dbFile);
-    bool owned = false;
-    sqlite3* db = openDatabase(path, &owned);
+// Runs a query on an open connection and fetches every row; errors are thrown.
+QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
     sqlite3_stmt* st = nullptr;
-    int lastCode = SQLITE_OK;
     observe(sql);
     try {
         const QByteArray utf8 = sql.toUtf8();
         if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
-            lastCode = sqlite3_errcode(db);
+            *lastCode = sqlite3_errcode(db);
             fail(errorDetail(db, QStringLiteral("Error executing SQL"), sql));
         }
         if (!st)
@@ -410,10 +411,10 @@ QueryResult queryTable(const QString& sql, const QString& dbFile) {
             } else if (rc == SQLITE_DONE) {
                 break;
             } else if (rc == SQLITE_BUSY) {
-                lastCode = rc;
+                *lastCode = rc;
                 fail(QStringLiteral("Could not prepare SQL statement"));
             } else {
-                lastCode = sqlite3_errcode(db);
+                *lastCode = sqlite3_errcode(db);
                 fail(errorDetail(db, QStringLiteral("Could not retrieve data"), sql));
             }
         }
@@ -421,10 +422,23 @@ QueryResult queryTable(const QString& sql, const QString& dbFile) {
             for (int i = 0; i < columns; ++i)
                 result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
         sqlite3_finalize(st);
-        releaseDatabase(path, db, owned, SQLITE_OK);
         return result;
     } catch (...) {
         sqlite3_finalize(st);
+        throw;
+    }
+}
+
+QueryResult queryTable(const QString& sql, const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned);
+    int lastCode = SQLITE_OK;
+    try {
+        QueryResult result = runQuery(db, sql, &lastCode);
+        releaseDatabase(path, db, owned, SQLITE_OK);
+        return result;
+    } catch (...) {
         releaseDatabase(path, db, owned, lastCode);
         throw;
     }
@@ -511,6 +525,10 @@ StatementResult Transaction::begin() {
     return r;
 }
 
+QueryResult Transaction::query(const QString& sql) {
+    return runQuery(m_db, sql, &m_lastCode);
+}
+
 StatementResult Transaction::exec(const QString& sql) {
     observe(sql);
     m_changes = 0;
@@ -560,9 +578,13 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
     bool owned = false;
     sqlite3* db = openDatabase(path, &owned);
     if (owned) {
-        // A wrong key or a foreign file: every statement reports that itself.
+        // A connection that could not be set up for reuse (a wrong key, a
+        // foreign file, another program holding it): with a wrong key the
+        // tables are not even readable and every statement reports that
+        // itself; a file held elsewhere says why the extras are missing.
+        const DatabaseExtras e = setUpExtras(db);
         sqlite3_close_v2(db);
-        return DatabaseExtras{};
+        return e;
     }
     Connection& c = connections()[QDir::cleanPath(path)];
     if (c.extras)
@@ -646,8 +668,6 @@ void ensureDatabase() {
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     } else {
         setUpExtras(db);
-        // Put the schema into the main file at once, so other clients see it.
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     sqlite3_free(err);
     releaseDatabase(path, db, owned, rc);

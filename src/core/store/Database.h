@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 // The database file every caller uses, relative to the program folder.
 inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
+// How long a statement waits for a lock held by another program before it fails.
+constexpr int kBusyWaitMs = 5000;
 
 // Every row of a query, fetched completely; independent of any connection.
 class QueryResult {
@@ -31,7 +33,7 @@ public:
     const QStringList& columnNames() const { return m_columns; }
 
 private:
-    friend QueryResult queryTable(const QString&, const QString&);
+    friend QueryResult runQuery(sqlite3*, const QString&, int*);
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;
     size_t m_current = 0;
@@ -61,6 +63,42 @@ struct StatementResult {
 // Runs one statement. Errors while opening the file or applying the key are
 // thrown to the caller; errors of the statement itself come back as a value.
 StatementResult execSql(const QString& sql, const QString& dbFile);
+
+// Several statements as one unit on the file's kept connection: begin(),
+// query() and exec() as often as needed, commit(). What is not committed when
+// the object goes is rolled back, so the work lands whole or not at all. No
+// other statement may run on the file meanwhile (it would join the
+// transaction), so nothing processes events in between.
+class Transaction {
+public:
+    // Opens and keys the file (relative to the program folder); throws AppError.
+    explicit Transaction(const QString& dbFile);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // BEGIN IMMEDIATE: a writer elsewhere shows up here (after the busy wait),
+    // before anything is read or changed.
+    StatementResult begin();
+    // Reads inside the transaction; errors are thrown as AppError.
+    QueryResult query(const QString& sql);
+    // Runs one statement; its error comes back as a value. A failed statement
+    // has changed nothing, but the transaction stays open.
+    StatementResult exec(const QString& sql);
+    // Rows changed by the last successful exec().
+    int changes() const { return m_changes; }
+    // Makes the work durable; on failure rolls it back and returns the error.
+    StatementResult commit();
+    void rollback();
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    bool m_owned = false;
+    bool m_open = false;
+    int m_changes = 0;
+    int m_lastCode = 0;
+};
 
 // Many statements on a connection of its own, for long runs that must be
 // fast and still durable. A transaction begins with the first statement after
@@ -97,39 +135,6 @@ private:
     sqlite3* m_db = nullptr;
     std::vector<sqlite3_stmt*> m_statements;
     QStringList m_texts;
-};
-
-// Several statements as one unit on the file's kept connection: begin(),
-// exec() as often as needed, commit(). What is not committed when the object
-// goes is rolled back, so a change and the log row that records it land
-// together or not at all. No other statement may run on the file meanwhile
-// (it would join the transaction), so nothing processes events in between.
-class Transaction {
-public:
-    // Opens and keys the file (relative to the program folder); throws AppError.
-    explicit Transaction(const QString& dbFile);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    // BEGIN IMMEDIATE: a writer elsewhere shows up here, before any change.
-    StatementResult begin();
-    // Runs one statement; its error comes back as a value. A failed statement
-    // has changed nothing, but the transaction stays open.
-    StatementResult exec(const QString& sql);
-    // Rows changed by the last successful exec().
-    int changes() const { return m_changes; }
-    // Makes the work durable; on failure rolls it back and returns the error.
-    StatementResult commit();
-    void rollback();
-
-private:
-    QString m_path;
-    sqlite3* m_db = nullptr;
-    bool m_owned = false;
-    bool m_open = false;
-    int m_changes = 0;
-    int m_lastCode = 0;
 };
 
 // The statements in order as one transaction: all of them or none. The first

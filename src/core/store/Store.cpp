@@ -1,6 +1,7 @@
 #include "core/store/Store.h"
 
 #include "core/store/SqlText.h"
+#include "core/support/AppError.h"
 
 namespace {
 
@@ -161,37 +162,6 @@ QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& 
     return logStatement(kEventWin, prizeId, QString::number(round), title);
 }
 
-QStringList recordRound(const QString& prizeId, const QStringList& titles, qint64 round) {
-    if (titles.isEmpty())
-        return {};
-    const bool log = databaseExtras(kDatabaseFile).drawLog;
-    Transaction t(kDatabaseFile);
-    StatementResult r = t.begin();
-    if (!r)
-        return {r.error};
-    // Each winner with its log row is a piece of its own: a failure leaves out
-    // that winner and its row, never one without the other.
-    const QString savepoint = QStringLiteral("SAVEPOINT winner");
-    QStringList errors;
-    for (const QString& title : titles) {
-        r = t.exec(savepoint);
-        if (r)
-            r = t.exec(winnerStatement(prizeId, title));
-        // An entry removed meanwhile is recorded nowhere, so it gets no log row.
-        if (r && log && t.changes() > 0)
-            r = t.exec(winnerLogStatement(prizeId, round, title));
-        if (!r) {
-            errors << r.error;
-            t.exec(QStringLiteral("ROLLBACK TO winner"));
-        }
-        t.exec(QStringLiteral("RELEASE winner"));
-    }
-    r = t.commit();
-    if (!r)
-        errors << r.error;
-    return errors;
-}
-
 std::optional<Winner> winner(qint64 nameId) {
     QueryResult r =
         query({QStringLiteral(" select n.Title as NameTitle, n.PrizeID, p.Title as PrizeTitle "),
@@ -266,6 +236,59 @@ QList<DrawLogEntry> drawLog() {
                             r.fieldAsString(QStringLiteral("PrizeName")),
                             r.fieldAsString(QStringLiteral("Round")),
                             r.fieldAsString(QStringLiteral("Title"))};
+    return out;
+}
+
+std::optional<Prize> prize(const QString& prizeId) {
+    QueryResult r = query({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
+                           QStringLiteral(" where id =") + prizeId});
+    if (r.atEnd())
+        return std::nullopt;
+    return prizeFrom(r);
+}
+
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles, qint64 round) {
+    RoundRecord out;
+    const bool log = databaseExtras(kDatabaseFile).drawLog;
+    try {
+        Transaction t(kDatabaseFile);
+        out.result = t.begin();
+        if (!out.result)
+            return out;
+        QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
+                                                   QStringLiteral(" from vb_Prize_HadNum "),
+                                                   QStringLiteral(" where id =") + prizeId}));
+        if (places.atEnd()) {
+            out.prizeFound = false;
+            return out;
+        }
+        out.placesLeft = places.fieldAsString(QStringLiteral("AllNum")).toInt() -
+                         places.fieldAsString(QStringLiteral("HadNum")).toInt();
+        int left = out.placesLeft;
+        for (const QString& title : titles) {
+            if (left <= 0)
+                break;
+            out.result = t.exec(winnerStatement(prizeId, title));
+            const int changed = out.result ? t.changes() : 0;
+            // Each win has its row in the draw log, in the same transaction;
+            // an entry removed meanwhile is recorded nowhere and gets none.
+            if (out.result && log && changed > 0)
+                out.result = t.exec(winnerLogStatement(prizeId, round, title));
+            if (!out.result) {
+                out.recorded.clear();
+                return out; // the transaction rolls back as it goes
+            }
+            if (changed > 0) {
+                out.recorded << title;
+                left -= changed;
+            }
+        }
+        out.result = t.commit();
+    } catch (const AppError& e) {
+        out.result = StatementResult{false, e.message()};
+    }
+    if (!out.result)
+        out.recorded.clear();
     return out;
 }
 

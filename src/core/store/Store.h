@@ -83,6 +83,18 @@ struct DrawLogEntry {
     QString title;
 };
 
+// What recording a round did.
+struct RoundRecord {
+    // A failure records nothing of the round; the error text says why.
+    StatementResult result;
+    // False when the prize no longer exists: nobody was recorded.
+    bool prizeFound = true;
+    // Places the prize had left when the round was recorded.
+    int placesLeft = 0;
+    // The texts recorded as winners, in the order given.
+    QStringList recorded;
+};
+
 // Called now and then during long reads, so the screen can keep repainting.
 using KeepAlive = std::function<void()>;
 
@@ -99,11 +111,14 @@ std::optional<Prize> nextPrize(const QString& order);
 // `noRepeat`), in no particular order. An entry whose win was voided never may,
 // until the winners are cleared.
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});
-// Records the entries with these texts as winners of the prize in round
-// `round`, each with its row in the draw log, all in one transaction. A
-// winner that cannot be recorded (or logged) is left out with both; the
-// others are recorded. Returns the error texts of those left out.
-QStringList recordRound(const QString& prizeId, const QStringList& titles, qint64 round);
+// The prize with this id as the view shows it now; none when it is gone.
+std::optional<Prize> prize(const QString& prizeId);
+// Records the entries with these texts as winners of the prize, all in one
+// transaction: the whole round or nothing. The prize's places are read inside
+// that transaction, so at most the places left at that moment are recorded
+// (the first texts given), and nobody when the prize is gone, whatever else
+// changed the prize meanwhile.
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles, qint64 round);
 // The statement that appends a win to the draw log; it belongs in the
 // transaction that records the win.
 QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& title);

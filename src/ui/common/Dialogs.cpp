@@ -5,11 +5,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
 #include <deque>
+#include <utility>
 
 namespace Dialogs {
 namespace {
@@ -21,12 +23,20 @@ struct ScriptState {
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QColor>> colors;
     std::deque<QString> openFiles;
+    std::function<void()> whileUp;
     QList<Asked> log;
 };
 
 ScriptState& S() {
     static ScriptState s;
     return s;
+}
+
+// Records what was asked and runs the action meant for while it is up.
+void record(const Asked& asked) {
+    S().log.append(asked);
+    if (auto action = std::exchange(S().whileUp, nullptr))
+        action();
 }
 
 QWidget* owner() {
@@ -73,6 +83,9 @@ void Script::answerOpenFile(const QString& path) {
 void Script::answerColor(const std::optional<QColor>& color) {
     S().colors.push_back(color);
 }
+void Script::whileNextDialogIsUp(std::function<void()> action) {
+    S().whileUp = std::move(action);
+}
 QList<Asked>& Script::log() {
     return S().log;
 }
@@ -89,22 +102,24 @@ void Script::clear() {
     S().inputs.clear();
     S().colors.clear();
     S().openFiles.clear();
+    S().whileUp = nullptr;
     S().log.clear();
 }
 
 void showMessage(Kind kind, const QString& caption, const QString& text) {
     if (S().active) {
-        S().log.append({kind, caption, text, {}});
+        record({kind, caption, text, {}});
         return;
     }
     QMessageBox box(iconFor(kind), caption, text, QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText); // names are shown as typed, never as markup
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
 
 bool askQuestion(const QString& caption, const QString& text) {
     if (S().active) {
-        S().log.append({Kind::Question, caption, text, {}});
+        record({Kind::Question, caption, text, {}});
         if (S().yes.empty())
             return false;
         bool answer = S().yes.front();
@@ -113,6 +128,7 @@ bool askQuestion(const QString& caption, const QString& text) {
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner());
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setEscapeButton(QMessageBox::No);
@@ -123,7 +139,7 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
                         const QString& proposedName) {
     QString chosen;
     if (S().active) {
-        S().log.append({Kind::SaveFile, QString(), proposedName, filter});
+        record({Kind::SaveFile, QString(), proposedName, filter});
         if (!S().files.empty()) {
             chosen = S().files.front();
             S().files.pop_front();
@@ -152,23 +168,27 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
 std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                   const QString& initial) {
     if (S().active) {
-        S().log.append({Kind::Input, caption, prompt, initial});
+        record({Kind::Input, caption, prompt, initial});
         if (S().inputs.empty())
             return std::nullopt;
         auto v = S().inputs.front();
         S().inputs.pop_front();
         return v;
     }
-    bool ok = false;
-    QString v = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(owner());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return v;
+    return dialog.textValue();
 }
 
 QString askOpenFileName(const QString& caption, const QString& filter) {
     if (S().active) {
-        S().log.append({Kind::OpenFile, caption, QString(), filter});
+        record({Kind::OpenFile, caption, QString(), filter});
         if (S().openFiles.empty())
             return QString();
         QString chosen = S().openFiles.front();
@@ -180,7 +200,7 @@ QString askOpenFileName(const QString& caption, const QString& filter) {
 
 std::optional<QColor> askColor(const QString& caption, const QColor& initial) {
     if (S().active) {
-        S().log.append({Kind::Color, caption, initial.name(), {}});
+        record({Kind::Color, caption, initial.name(), {}});
         if (S().colors.empty())
             return std::nullopt;
         auto c = S().colors.front();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Every dialog of the program goes through here, so tests can script the
@@ -34,6 +35,9 @@ public:
     static void answerInput(const std::optional<QString>& value);
     static void answerOpenFile(const QString& path);             // empty = Cancel
     static void answerColor(const std::optional<QColor>& color); // nullopt = Cancel
+    // Runs `action` while the next dialog is up (as a user would act on the
+    // window behind it), before its answer is taken.
+    static void whileNextDialogIsUp(std::function<void()> action);
     static QList<Asked>& log();
     static QStringList texts(Kind kind); // texts of every dialog of one kind, in order
     static void clear();                 // forget the log and any unused answers

@@ -1,5 +1,6 @@
 #include "ui/draw/DrawScreen.h"
 
+#include "core/draw/DrawKeys.h"
 #include "core/settings/ColorText.h"
 #include "core/settings/Settings.h"
 #include "core/support/AsciiText.h"
@@ -34,6 +35,8 @@ using Settings::Reader;
 const QString kReadyPrompt = QStringLiteral("请按空格键开始抽奖");
 const QString kAllDrawnQuestion = QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？");
 const QString kShowAgainQuestion = QStringLiteral("已经抽奖完毕，是否显示抽奖结果？");
+const QString kRecordFailed = QStringLiteral(
+    "本轮中奖名单未能保存，本轮没有记录任何人。名单仍在屏幕上，请按空格键再次保存。");
 constexpr int kBottomBarHeight = 45;
 constexpr int kPrizePicWidth = 325;
 constexpr int kPrizePicHeight = 268;
@@ -346,7 +349,7 @@ bool DrawScreen::eventFilter(QObject* watched, QEvent* event) {
         toggleFullScreen();
         return true;
     }
-    if (watched == m_lucky && m_session.state() == DrawState::ResultsShown) {
+    if (watched == m_lucky && m_resultsView && m_session.state() == DrawState::ResultsShown) {
         // A click on the scrolling results pauses them; leaving the text resumes.
         if (event->type() == QEvent::MouseButtonRelease)
             m_scrollTimer->stop();
@@ -368,18 +371,18 @@ void DrawScreen::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DrawScreen::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Escape) {
+    switch (drawKeyAction(event->key(), event->isAutoRepeat())) {
+    case DrawKeyAction::ToggleFullScreen:
         toggleFullScreen();
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Space) {
+        break;
+    case DrawKeyAction::Step:
         runUserAction([this] { onSpace(); });
-        event->accept();
+        break;
+    case DrawKeyAction::None:
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    event->accept();
 }
 
 void DrawScreen::setListBusy(const QString& source, bool busy) {
@@ -441,14 +444,17 @@ void DrawScreen::selectCurrentPrize(bool askWhenAllDrawn) {
     // Space starts a new round: the running one is over.
     const auto settle = qScopeGuard(
         [this] { setRoundRunning(m_roundRunning && m_session.state() == DrawState::Rolling); });
-    switch (m_session.selectNextPrize()) {
+    const DrawSession::Selection selection = m_session.selectNextPrize();
+    if (m_session.state() != DrawState::ResultsShown)
+        leaveResultsView();
+    switch (selection) {
     case DrawSession::Selection::Refused:
+        m_rollTimer->stop(); // Idle: nothing rolls
         showError(m_session.error());
         return;
     case DrawSession::Selection::Ready:
         m_showResultsAction->setEnabled(false);
-        m_currentPrize->setRawText(m_session.statusLine());
-        m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+        showStatus(m_session.statusLine());
         showTitles(true);
         return;
     case DrawSession::Selection::AllDrawn:
@@ -469,15 +475,27 @@ void DrawScreen::showTitles(bool show) {
     m_currentPrize->setVisible(show);
 }
 
-void DrawScreen::startRound() {
-    QString status = m_currentPrize->rawText();
+namespace {
+QString rollingStatus(QString status) {
     const int at = status.indexOf(QStringLiteral("准备"));
     if (at >= 0)
         status.replace(at, 2, QStringLiteral("正在"));
-    m_currentPrize->setRawText(status); // not re-centred
-    setRoundRunning(true);              // before the pool loads: no void from now on
+    return status;
+}
+} // namespace
+
+void DrawScreen::startRound() {
+    m_currentPrize->setRawText(rollingStatus(m_currentPrize->rawText())); // not re-centred
+    setRoundRunning(true); // before the pool loads: no void from now on
     playCue(QStringLiteral("/抽奖进行中.mp3"));
-    m_session.startRound(EventPump());
+    if (!m_session.startRound(EventPump())) {
+        // The prize was deleted or filled meanwhile: select afresh.
+        m_cues->stop();
+        selectCurrentPrize();
+        return;
+    }
+    // The figures as read at the start (the prize may have been changed).
+    m_currentPrize->setRawText(rollingStatus(m_session.statusLine()));
     m_rollTimer->start();
     showPrizeInfo();
 }
@@ -489,21 +507,59 @@ void DrawScreen::rollOnce() {
         m_rollTimer->stop();
         return;
     }
+    showPicks(m_session.picks());
+}
+
+void DrawScreen::showPicks(const QStringList& picks) {
+    if (picks.isEmpty()) {
+        centreReadyPrompt();
+        return;
+    }
     QString text;
-    for (const QString& p : m_session.picks())
+    for (const QString& p : picks)
         text += p + QStringLiteral("\r\n");
     m_lucky->setRawText(text);
     m_lucky->move((width() - m_lucky->width()) / 2,
                   (height() + m_subTitle->y() - m_subTitle->height() - m_lucky->height()) / 2);
 }
 
+void DrawScreen::showStatus(const QString& text) {
+    m_currentPrize->setRawText(text);
+    m_currentPrize->move((width() - m_currentPrize->width()) / 2, m_currentPrize->y());
+    m_currentPrize->show();
+}
+
 void DrawScreen::stopRound() {
     playCue(QStringLiteral("/抽奖停止.mp3"));
     m_rollTimer->stop();
-    const QStringList errors = m_session.stopRound([] { QCoreApplication::processEvents(); });
+    const DrawSession::StopResult stop = m_session.stopRound();
+    if (stop.failed()) {
+        // One message for the whole round; the names stay on the screen.
+        showPlainMessage(kRecordFailed + QStringLiteral("\r") + stop.error);
+        return; // the round still runs: its names wait for the next Space
+    }
     setRoundRunning(false);
-    for (const QString& error : errors)
-        showPlainMessage(error);
+    if (stop.prizeGone || !stop.notRecorded.isEmpty()) {
+        // The prize changed during the round: only the recorded winners stay
+        // on the screen, and the status line says what happened until the
+        // next Space selects afresh.
+        showPicks(stop.recorded);
+        const QString title = m_session.prize().title;
+        QString status;
+        if (stop.prizeGone)
+            status =
+                QStringLiteral("奖项“") + title + QStringLiteral("”已被删除，本轮中奖者未记录");
+        else if (stop.recorded.isEmpty())
+            status =
+                QStringLiteral("奖项“") + title + QStringLiteral("”已没有名额，本轮未记录中奖者");
+        else
+            status = QStringLiteral("奖项“") + title + QStringLiteral("”只剩 ") +
+                     QString::number(stop.recorded.size()) + QStringLiteral(" 个名额：本轮记录 ") +
+                     QString::number(stop.recorded.size()) + QStringLiteral(" 名，其余 ") +
+                     QString::number(stop.notRecorded.size()) + QStringLiteral(" 名未记录");
+        showStatus(status + QStringLiteral("。请按空格键继续"));
+        return;
+    }
     selectCurrentPrize();
 }
 
@@ -534,9 +590,22 @@ void DrawScreen::showAllResults() {
     m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
     m_lucky->move((width() - m_lucky->width()) / 2, m_lucky->y());
     showTitles(false);
+    m_resultsView = true;
     m_scrollTimer->start();
     m_returnAction->setEnabled(true);
     playCue(QStringLiteral("/展示中奖名单.mp3"));
+}
+
+void DrawScreen::leaveResultsView() {
+    if (!m_resultsView)
+        return;
+    // Every way out of the results stops their scrolling and brings the
+    // draw screen back, so nothing of them carries into the next round.
+    m_resultsView = false;
+    m_scrollTimer->stop();
+    m_returnAction->setEnabled(false);
+    centreReadyPrompt();
+    showTitles(true);
 }
 
 void DrawScreen::scrollResults() {
@@ -557,6 +626,7 @@ void DrawScreen::returnToDraw() {
     m_cues->stop();
     m_scrollTimer->stop();
     m_rollTimer->stop();
+    m_resultsView = false;
     m_returnAction->setEnabled(false);
     centreReadyPrompt();
     showTitles(true);
@@ -565,8 +635,11 @@ void DrawScreen::returnToDraw() {
 void DrawScreen::restartDraw() {
     if (!askYesNo(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
         return;
+    // Timers off after the question: the pointer may have resumed the
+    // scrolling while it was up.
     m_scrollTimer->stop();
     m_rollTimer->stop();
+    leaveResultsView();
     centreReadyPrompt();
     const StatementResult cleared = m_session.clearWinners();
     if (!cleared)

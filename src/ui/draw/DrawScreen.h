@@ -69,9 +69,15 @@ private:
     void startRound();
     void stopRound();
     void rollOnce();
+    // The picks of a round in the middle of the screen.
+    void showPicks(const QStringList& picks);
+    // A text on the status line, centred.
+    void showStatus(const QString& text);
     void showPrizeInfo();
     void askAndShowResults();
     void returnToDraw();
+    // Out of the results by any way: scrolling off, the draw screen back.
+    void leaveResultsView();
     void restartDraw();
     void scrollResults();
     void centreReadyPrompt();
@@ -84,6 +90,7 @@ private:
     CuePlayer* m_cues = nullptr;
     bool m_fullScreen = false;
     bool m_shownOnce = false;
+    bool m_resultsView = false; // the results are on the screen
     QSize m_lastSize;
     QString m_appDir;
     QSet<QString> m_busyLists;

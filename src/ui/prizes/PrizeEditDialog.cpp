@@ -336,6 +336,18 @@ bool PrizeEditDialog::savePrize() {
     if (!m_editedId) {
         stored = Store::addPrize(prize);
     } else if (*m_editedId > 0) {
+        // Never fewer places than winners already drawn (read now: a draw
+        // may have gone on since the editor opened).
+        const std::optional<Prize> current = Store::prize(QString::number(*m_editedId));
+        if (!current) {
+            m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
+            return false;
+        }
+        if (allNum < current->hadNumValue()) {
+            m_lblMsg->setText(QStringLiteral("中奖名额不能小于已抽出的中奖人数（") +
+                              current->hadNum + QStringLiteral("名）！"));
+            return false;
+        }
         stored = Store::updatePrize(*m_editedId, prize);
     } else {
         m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));

@@ -1,0 +1,77 @@
+#include "TestSupport.h"
+
+#include "ui/common/Dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kMarkup = QStringLiteral("<b>VIP</b> Wang<br>Wu");
+
+struct Seen {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Looks at the real dialog once it is up, then closes it.
+void inspectNextDialog(Seen* seen) {
+    QTimer::singleShot(0, [seen] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("VIP"))) {
+                seen->text = label->text();
+                seen->format = label->textFormat();
+            }
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            box->done(QMessageBox::No);
+        else if (auto* input = qobject_cast<QDialog*>(dialog))
+            input->reject();
+    });
+}
+
+} // namespace
+
+// Every dialog shows its text as typed: a participant named with markup is
+// not shown bold or broken over lines.
+class TestDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textsAreShownPlain_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("info") << "info";
+        QTest::newRow("error") << "error";
+        QTest::newRow("plain message") << "message";
+        QTest::newRow("question") << "question";
+        QTest::newRow("input box") << "input";
+    }
+    void textsAreShownPlain() {
+        QFETCH(QString, dialog);
+        UiTestEnv env;
+        Dialogs::Script::uninstall(); // the real dialogs
+        Seen seen;
+        inspectNextDialog(&seen);
+        const QString text = "是否删除 " + kMarkup + "？";
+        if (dialog == "info")
+            Dialogs::showMessage(Dialogs::Kind::Info, "完成", text);
+        else if (dialog == "error")
+            Dialogs::showMessage(Dialogs::Kind::Error, "错误", text);
+        else if (dialog == "message")
+            Dialogs::showMessage(Dialogs::Kind::Message, "Quorva抽奖软件", text);
+        else if (dialog == "question")
+            QVERIFY(!Dialogs::askQuestion("确认", text));
+        else
+            QVERIFY(!Dialogs::inputQuery("修改", text, kMarkup).has_value());
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.format, Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"
