@@ -41,11 +41,12 @@ void BM_ImportNames(benchmark::State& state) {
         lines << nameOf(i);
     NameImportWindow frm;
     frm.show();
-    frm.mmName->setPlainText(lines.join(QLatin1Char('\n')));
+    frm.findChild<QPlainTextEdit*>(QStringLiteral("mmName"))
+        ->setPlainText(lines.join(QLatin1Char('\n')));
     QApplication::processEvents();
     for (auto _ : state) {
         emptyNames(state);
-        frm.btnImport->click();
+        frm.findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
     }
     if (nameCount() != kRows)
         state.SkipWithError("not every name was stored");
@@ -57,13 +58,14 @@ void BM_GenerateNumbers(benchmark::State& state) {
     BenchData data(0);
     NumberGeneratorDialog dlg;
     dlg.show();
-    dlg.edtStartNum->setText(QStringLiteral("1"));
-    dlg.edtEndNum->setText(QString::number(kRows));
-    dlg.chkRemoveStr->setChecked(false); // every number is stored
+    dlg.findChild<QLineEdit*>(QStringLiteral("edtStartNum"))->setText(QStringLiteral("1"));
+    dlg.findChild<QLineEdit*>(QStringLiteral("edtEndNum"))->setText(QString::number(kRows));
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkRemoveStr"))
+        ->setChecked(false); // every number is stored
     QApplication::processEvents();
     for (auto _ : state) {
         emptyNames(state);
-        dlg.btnOK->click();
+        dlg.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     }
     if (nameCount() != kRows)
         state.SkipWithError("not every number was stored");

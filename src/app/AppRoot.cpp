@@ -1,5 +1,7 @@
 #include "app/AppRoot.h"
 
+#include "core/settings/Settings.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
 #include "ui/draw/DrawScreen.h"
@@ -10,6 +12,8 @@
 #include "ui/prizes/PrizeEditDialog.h"
 #include "ui/prizes/PrizeListDialog.h"
 #include "ui/settings/SettingsWindow.h"
+
+#include <QTimer>
 
 AppRoot::AppRoot() {
     // Every window is created once, in this order; the draw screen is the
@@ -51,6 +55,19 @@ AppRoot::AppRoot() {
             [this] { runUserAction([this] { m_drawScreen->loadScreenLayout(); }); });
     connect(m_drawScreen, &DrawScreen::exportWinnersWanted, m_nameList,
             [this] { runUserAction([this] { m_nameList->exportWinners(); }); });
+    // No win is voided while a round rolls; a void frees a place that the
+    // draw screen selects at once when its prize's turn has come.
+    connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_nameList,
+            &NameListWindow::setDrawRolling);
+    m_nameList->setDrawRolling(m_drawScreen->roundRunning());
+    connect(m_nameList, &NameListWindow::winnerVoided, m_drawScreen,
+            [this] { runUserAction([this] { m_drawScreen->winnersChanged(); }); });
+
+    // A configuration file that cannot be used is told once, over the shown
+    // draw screen; every reader then works with its defaults, as without a file.
+    const QString configProblem = Settings::configFileProblem();
+    if (!configProblem.isEmpty())
+        QTimer::singleShot(0, m_drawScreen, [configProblem] { showError(configProblem); });
 }
 
 AppRoot::~AppRoot() {

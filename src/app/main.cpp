@@ -1,8 +1,10 @@
 #include "app/AppRoot.h"
 #include "app/StartUp.h"
 #include "core/store/Database.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/Resources.h"
 #include "ui/common/UserAction.h"
 #include "ui/draw/DrawScreen.h"
@@ -25,6 +27,13 @@ int main(int argc, char* argv[]) {
 
     // The database is delivered ready-made; a missing one is created with its schema.
     runUserAction([] { ensureDatabase(); });
+    // The draw log and the void mark are added to a database made by another
+    // client; when that fails the draw goes on without them, said once here.
+    runUserAction([] {
+        const QString warning = Store::missingExtrasWarning();
+        if (!warning.isEmpty())
+            showError(warning);
+    });
 
     int rc = 0;
     {

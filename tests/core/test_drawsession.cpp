@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/draw/DrawSession.h"
+#include "core/draw/Picker.h"
 #include "core/support/RandomSource.h"
 
 #include <QCoreApplication>
@@ -53,8 +54,186 @@ class TestDrawSession : public QObject {
         return statuses;
     }
 
+    // One round (Space, ticks, Space); the texts recorded.
+    static QStringList drawRound(DrawSession& s) {
+        s.startRound();
+        for (int i = 0; i < 3; ++i)
+            s.tick();
+        const QStringList picks = s.picks();
+        const DrawSession::StopResult stop = s.stopRound();
+        if (stop.failed())
+            qFatal("recording failed: %s", qPrintable(stop.error));
+        return picks;
+    }
+
+    static void voidWin(TestEnv& env, const QString& title) {
+        const qint64 id =
+            env.scalar("select id from tb_Name where Title = '" + title + "'").toLongLong();
+        const std::optional<Winner> w = Store::winner(id);
+        QVERIFY(w.has_value());
+        QCOMPARE(Store::voidWinner(id, w->prizeId, nullptr), VoidOutcome::Voided);
+    }
+
 private Q_SLOTS:
     void init() { RandomSource::seed(20261212); }
+
+    void aVoidedPlaceIsRedrawnInARoundOfItsOwn_data() {
+        QTest::addColumn<int>("voids");
+        QTest::newRow("one void") << 1;
+        QTest::newRow("two voids in one prize") << 2;
+    }
+    void aVoidedPlaceIsRedrawnInARoundOfItsOwn() {
+        QFETCH(int, voids);
+        TestEnv env;
+        env.addNames(names(12));
+        const QString a = env.addPrize("一等奖", 5, 5, 1);
+        const QString b = env.addPrize("二等奖", 6, 6, 2);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        const QStringList first = drawRound(s);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, b);
+
+        const QStringList voided = first.mid(0, voids);
+        for (const QString& t : voided)
+            voidWin(env, t);
+        // The freed places come first, in a round of exactly their number.
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, a);
+        QCOMPARE(s.roundCount(), voids);
+        QCOMPARE(
+            s.statusLine(),
+            QStringLiteral("准备抽取 一等奖，本轮抽取 %1 名（第1轮 / 总1轮，已抽%2名 / 共 5名）")
+                .arg(voids)
+                .arg(5 - voids));
+        s.startRound();
+        for (const QString& t : voided)
+            QVERIFY(!s.candidates().contains(t));
+        for (int i = 0; i < 20; ++i) {
+            s.tick();
+            QCOMPARE(s.picks().size(), voids);
+        }
+        const QStringList redrawn = s.picks();
+        QVERIFY(!s.stopRound().failed());
+        QStringList expected = first.mid(voids) + redrawn;
+        expected.sort();
+        QCOMPARE(winnersOf(env, a), expected);
+        for (const QString& t : voided)
+            QCOMPARE(env.scalar("select ifnull(PrizeID, 'NULL') || '/' || VoidPrizeID from tb_Name "
+                                "where Title = '" +
+                                t + "'"),
+                     "NULL/" + a);
+
+        // Then the draw goes on where it was; the voided never come back.
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, b);
+        const QStringList last = drawRound(s);
+        QCOMPARE(last.size(), 12 - 5 - voids); // everybody left but the voided
+        for (const QString& t : voided)
+            QVERIFY(!last.contains(t));
+    }
+
+    // A void in a prize drawn before the current one: with the order "asc" the
+    // prize is drawn next; with "desc" too, since it came first in that order.
+    void aVoidInAnEarlierPrizeIsDrawnNext_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("voidIn"); // the prize's Sort
+        QTest::addColumn<int>("current");
+        QTest::newRow("asc, first prize") << "asc" << 1 << 3;
+        QTest::newRow("asc, second prize") << "asc" << 2 << 3;
+        QTest::newRow("desc, third prize") << "desc" << 3 << 1;
+        QTest::newRow("desc, second prize") << "desc" << 2 << 1;
+    }
+    void aVoidInAnEarlierPrizeIsDrawnNext() {
+        QFETCH(QString, order);
+        QFETCH(int, voidIn);
+        QFETCH(int, current);
+        TestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=" + order + "\n");
+        env.addNames(names(20));
+        const QStringList ids = {env.addPrize("P1", 2, 2, 1), env.addPrize("P2", 3, 2, 2),
+                                 env.addPrize("P3", 4, 2, 3)};
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        while (s.prize().idText != ids[current - 1]) {
+            drawRound(s);
+            QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        }
+        const QString status = s.statusLine();
+        voidWin(env, winnersOf(env, ids[voidIn - 1]).first());
+
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, ids[voidIn - 1]);
+        QCOMPARE(s.roundCount(), 1);
+        QCOMPARE(drawRound(s).size(), 1);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, ids[current - 1]);
+        QCOMPARE(s.statusLine(), status);
+    }
+
+    void restartBringsTheVoidedBackIntoThePool() {
+        TestEnv env;
+        env.addNames(names(3));
+        env.addPrize("奖", 1, 1, 1);
+        DrawSession s;
+        s.selectNextPrize();
+        const QStringList won = drawRound(s);
+        voidWin(env, won.first());
+        s.selectNextPrize();
+        s.startRound();
+        QCOMPARE(s.candidates().size(), 2);
+        s.stopRound();
+        QVERIFY(s.clearWinners().ok);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        s.startRound();
+        QVERIFY(s.candidates().contains(won.first()));
+        QCOMPARE(s.candidates().size(), 3);
+    }
+
+    void theLogHasEveryWinWithItsRound() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 4, 2, 1);
+        DrawSession s;
+        drawAll(s);
+        const QString voided = winnersOf(env, id).first();
+        const QString round =
+            env.scalar("select Round from tb_DrawLog where Title = '" + voided + "'");
+        voidWin(env, voided);
+        drawAll(s); // the freed place, in round 2 of 2 again (3 of 4 drawn)
+        QVERIFY(s.clearWinners().ok);
+
+        QStringList rows;
+        for (const DrawLogEntry& e : Store::drawLog())
+            rows << e.event + "|" + e.round;
+        QCOMPARE(rows, QStringList({"中奖|1", "中奖|1", "中奖|2", "中奖|2", "作废|" + round,
+                                    "中奖|2", "重新开始抽奖|"}));
+        QCOMPARE(Store::drawLog().value(4).title, voided);
+        QVERIFY(Store::drawLog().value(5).title != voided);
+    }
+
+    // The pool comes in the engine's order, so the picker alone must make every
+    // candidate equally likely, the first and the last of the pool included.
+    void everyCandidateIsEquallyLikely() {
+        const int poolSize = 20;
+        const int perRound = 3;
+        const int rounds = 20000;
+        const QStringList pool = names(poolSize);
+        QList<int> wins(poolSize, 0);
+        Picker picker;
+        for (int r = 0; r < rounds; ++r)
+            for (const QString& p : picker.pick(pool, perRound))
+                ++wins[pool.indexOf(p)];
+        const double expected = double(rounds) * perRound / poolSize;
+        double chiSquare = 0;
+        for (int w : wins)
+            chiSquare += (w - expected) * (w - expected) / expected;
+        // 19 degrees of freedom: 43.8 is exceeded by chance once in a thousand.
+        QVERIFY2(chiSquare < 43.8, qPrintable(QString::number(chiSquare)));
+        for (int i : {0, poolSize - 1})
+            QVERIFY2(qAbs(wins[i] - expected) < 0.1 * expected,
+                     qPrintable(QString::number(wins[i])));
+    }
 
     void roundFiguresFollowThePrize_data() {
         QTest::addColumn<int>("allNum");

@@ -162,12 +162,13 @@ private Q_SLOTS:
         QCOMPARE(iniReadString(kMainSection, "MainTitle", "", kConfigFile).size(), 2047);
     }
 
-    void failuresGiveTheFailureResults() {
+    void anUnusableFileReadsLikeAMissingOne() {
         TestEnv env;
         QDir().mkpath(env.configPath()); // a folder where the file should be: nothing can be read
-        QCOMPARE(iniReadString(kMainSection, "MainTitle", "d", kConfigFile), QString());
-        QCOMPARE(iniReadInteger(kMainSection, "MainTitleTop", 5, kConfigFile), -1);
-        QCOMPARE(iniReadBool(kMainSection, "NotAllowRepeat", true, kConfigFile), false);
+        // The caller's default, never empty text, -1 or false in its place.
+        QCOMPARE(iniReadString(kMainSection, "MainTitle", "d", kConfigFile), QStringLiteral("d"));
+        QCOMPARE(iniReadInteger(kMainSection, "MainTitleTop", 5, kConfigFile), 5);
+        QCOMPARE(iniReadBool(kMainSection, "NotAllowRepeat", true, kConfigFile), true);
         QVERIFY(!iniWriteString(kMainSection, "MainTitle", "x", kConfigFile));
         QVERIFY(!iniWriteBool(kMainSection, "On", true, env.dir() + "no/such/folder/x.ini"));
     }

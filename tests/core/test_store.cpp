@@ -4,11 +4,18 @@
 #include "core/store/Store.h"
 #include "core/support/AppError.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::function<bool()>)
+Q_DECLARE_METATYPE(std::function<bool(qint64)>)
 
 using namespace Store;
 
@@ -31,17 +38,6 @@ private Q_SLOTS:
     void statementsAreExact_data() {
         QTest::addColumn<std::function<bool()>>("operation");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("DeletePrize") << std::function<bool()>([] { return deletePrize(12).ok; })
-                                     << " delete from tb_Prize \r\n where id =12\r\n";
-        QTest::newRow("ClearPrizeWinners")
-            << std::function<bool()>([] { return clearPrizeWinners(12).ok; })
-            << " update tb_Name \r\n set PrizeID = null \r\n where PrizeID =12\r\n";
-        QTest::newRow("DeleteAllPrizes")
-            << std::function<bool()>([] { return deleteAllPrizes().ok; })
-            << " delete from tb_Prize \r\n";
-        QTest::newRow("ClearAllWinners")
-            << std::function<bool()>([] { return clearAllWinners().ok; })
-            << " update tb_Name \r\n set PrizeID = null \r\n";
         QTest::newRow("AddName") << std::function<bool()>([] { return addName("it's").ok; })
                                  << " insert into tb_Name(Title) \r\n values('it''s')\r\n";
         QTest::newRow("UpdateName") << std::function<bool()>([] { return updateName(7, "Tom").ok; })
@@ -61,6 +57,78 @@ private Q_SLOTS:
         Statements s;
         QVERIFY(operation());
         QCOMPARE(s.sent, QStringList({statement}));
+    }
+
+    // The clearings keep their statements exactly, inside one transaction
+    // with their log row (first, while the prize still has its name) and the
+    // end of the voids they concern.
+    void clearingsRunInOneTransaction_data() {
+        QTest::addColumn<std::function<bool()>>("operation");
+        QTest::addColumn<QStringList>("statements");
+        auto log = [](const QString& event, const QString& prize) {
+            return " insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, Title) \r\n"
+                   " values(strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), '" +
+                   event + "', " +
+                   (prize.isEmpty()
+                        ? "null, null"
+                        : prize + ", (select Title from tb_Prize where id = " + prize + ")") +
+                   ", null, null) \r\n";
+        };
+        const QString clearAll = " update tb_Name \r\n set PrizeID = null \r\n";
+        const QString endVoids =
+            " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID is not null \r\n";
+        QTest::newRow("delete a prize")
+            << std::function<bool()>([] { return deletePrizeAndWinners(12).ok; })
+            << QStringList{
+                   "BEGIN IMMEDIATE",
+                   log("删除奖项", "12"),
+                   " delete from tb_Prize \r\n where id =12\r\n",
+                   " update tb_Name \r\n set PrizeID = null \r\n where PrizeID =12\r\n",
+                   " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID =12\r\n",
+                   "COMMIT"};
+        QTest::newRow("delete everything")
+            << std::function<bool()>([] { return deleteAllPrizesAndWinners().ok; })
+            << QStringList{"BEGIN IMMEDIATE",
+                           log("清空全部奖项和中奖记录", ""),
+                           " delete from tb_Prize \r\n",
+                           clearAll,
+                           endVoids,
+                           "COMMIT"};
+        QTest::newRow("clear winners") << std::function<bool()>([] {
+            return clearAllWinners(WinnersClearing::ClearWinners).ok;
+        }) << QStringList{"BEGIN IMMEDIATE", log("清空中奖记录", ""), clearAll, endVoids, "COMMIT"};
+        QTest::newRow("restart") << std::function<bool()>([] {
+            return clearAllWinners(WinnersClearing::Restart).ok;
+        }) << QStringList{"BEGIN IMMEDIATE", log("重新开始抽奖", ""), clearAll, endVoids, "COMMIT"};
+    }
+    void clearingsRunInOneTransaction() {
+        QFETCH(std::function<bool()>, operation);
+        QFETCH(QStringList, statements);
+        TestEnv env;
+        databaseExtras(kDatabaseFile);
+        Statements s;
+        QVERIFY(operation());
+        QCOMPARE(s.sent, statements);
+        QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("1"));
+    }
+
+    void aClearingThatFailsChangesNothingAndLogsNothing() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
+        env.addNames({"n1", "n2"});
+        env.exec("update tb_Name set PrizeID = " + a + " where Title = 'n1'");
+        env.exec("update tb_Name set VoidPrizeID = " + a + " where Title = 'n2'");
+        // The last statement of the clearing fails: the earlier ones are undone.
+        env.exec("create trigger refuse before update of VoidPrizeID on tb_Name "
+                 "begin select raise(abort, 'refused'); end");
+        const StatementResult r = clearAllWinners(WinnersClearing::ClearWinners);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("refused"), qPrintable(r.error));
+        QCOMPARE(env.column("select ifnull(PrizeID, 'NULL') from tb_Name order by id"),
+                 QStringList({a, "NULL"}));
+        QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("0"));
+        QVERIFY(!deletePrizeAndWinners(a.toLongLong()).ok);
+        QCOMPARE(env.column("select Title from tb_Prize"), QStringList({"A"}));
     }
 
     void prizesInListOrderWithTheirTexts() {
@@ -88,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(texts(list[2]), QStringList({a, "三等奖", "3", "2", "2", "杯子", "cup.jpg", "9"}));
         QCOMPARE(list[2].id, a.toLongLong());
 
-        QVERIFY(clearAllWinners().ok);
+        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok);
         for (const Prize& p : prizes())
             QCOMPARE(p.hadNum, QStringLiteral("0"));
     }
@@ -128,24 +196,33 @@ private Q_SLOTS:
         const QString id = env.addPrize("P", 2, 1, 1);
         env.addNames({"O'Neil", "B"});
         Statements s;
-        const RoundRecord round = recordRound(id, {"O'Neil", "nobody"});
+        const RoundRecord round = recordRound(id, {"O'Neil", "nobody"}, 2);
         QVERIFY(round.result.ok);
         QCOMPARE(round.recorded, QStringList({"O'Neil"}));
         QCOMPARE(round.placesLeft, 2);
-        QCOMPARE(s.sent, QStringList({"BEGIN IMMEDIATE",
-                                      " select AllNum, HadNum \r\n from vb_Prize_HadNum \r\n"
-                                      " where id =" +
-                                          id + "\r\n",
-                                      " update tb_Name \r\n set PrizeID = " + id +
-                                          "\r\n where Title ='O''Neil'\r\n",
-                                      " update tb_Name \r\n set PrizeID = " + id +
-                                          "\r\n where Title ='nobody'\r\n",
-                                      "COMMIT"}));
+        // Every win with its row in the draw log, all in one transaction; an
+        // entry that is not there is recorded nowhere and gets no row.
+        QCOMPARE(
+            s.sent,
+            QStringList(
+                {"BEGIN IMMEDIATE",
+                 " select AllNum, HadNum \r\n from vb_Prize_HadNum \r\n where id =" + id + "\r\n",
+                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='O''Neil'\r\n",
+                 " insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, "
+                 "Title) \r\n values(strftime('%Y-%m-%d %H:%M:%S', 'now', "
+                 "'localtime'), '中奖', " +
+                     id + ", (select Title from tb_Prize where id = " + id +
+                     "), 2, 'O''Neil') \r\n",
+                 " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='nobody'\r\n",
+                 "COMMIT"}));
         s.sent.clear();
         QCOMPARE(candidates(true), QStringList({"B"}));
         QCOMPARE(candidates(false).size(), 2);
-        QCOMPARE(s.sent.first(), " select * \r\n from tb_Name \r\n where PrizeID is null or "
-                                 "PrizeID = '' \r\n order by random() \r\n");
+        // An entry whose win was voided stays out of the pool in either case.
+        QCOMPARE(s.sent.first(), " select Title \r\n from tb_Name \r\n where (PrizeID is null or "
+                                 "PrizeID = '') \r\n and VoidPrizeID is null \r\n");
+        QCOMPARE(s.sent.last(),
+                 " select Title \r\n from tb_Name \r\n where VoidPrizeID is null \r\n");
         s.sent.clear();
         QVERIFY(nextPrize("asc").has_value());
         QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
@@ -161,19 +238,19 @@ private Q_SLOTS:
         env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'n2'").arg(b));
         env.exec(QStringLiteral("update tb_Name set PrizeID = '' where Title = 'n3'"));
 
-        QVERIFY(clearPrizeWinners(a.toLongLong()).ok); // other prizes' winners stay
-        QCOMPARE(env.column("select ifnull(PrizeID, 'NULL') from tb_Name order by id"),
-                 QStringList({"NULL", b, ""}));
-        QVERIFY(deletePrize(a.toLongLong()).ok);
+        QVERIFY(deletePrizeAndWinners(a.toLongLong()).ok); // other prizes' winners stay
         QCOMPARE(env.column("select Title from tb_Prize"), QStringList({"B"}));
-        QVERIFY(deleteAllPrizes().ok); // entries keep their PrizeID
-        QCOMPARE(env.column("select count(*) from tb_Prize"), QStringList({"0"}));
         QCOMPARE(env.column("select ifnull(PrizeID, 'NULL') from tb_Name order by id"),
                  QStringList({"NULL", b, ""}));
-        QVERIFY(clearAllWinners().ok); // also the empty-text PrizeID
+        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok); // also the empty-text PrizeID
         QCOMPARE(env.column("select count(*) from tb_Name where PrizeID is null"),
                  QStringList({"3"}));
-        QVERIFY(deletePrize(999).ok); // matching nothing is a success
+        env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'n2'").arg(b));
+        QVERIFY(deleteAllPrizesAndWinners().ok);
+        QCOMPARE(env.column("select count(*) from tb_Prize"), QStringList({"0"}));
+        QCOMPARE(env.column("select count(*) from tb_Name where PrizeID is null"),
+                 QStringList({"3"}));
+        QVERIFY(deletePrizeAndWinners(999).ok); // matching nothing is a success
     }
 
     void nameOperations() {
@@ -206,10 +283,274 @@ private Q_SLOTS:
         QCOMPARE(parseId(text).has_value(), stored);
     }
 
+    // Draw log ---------------------------------------------------------------
+
+    void theLogHoldsEveryWinVoidAndClearingInOrder() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
+        const QString b = env.addPrize(QStringLiteral("二等奖"), 3, 3, 2);
+        env.addNames({"Ann", "O'Neil", "Cy", "Dan"});
+        QVERIFY(recordRound(a, {"Ann", "O'Neil"}, 1).result.ok);
+        QVERIFY(recordRound(b, {"Cy"}, 1).result.ok);
+        const qint64 oneil =
+            env.scalar("select id from tb_Name where Title = 'O''Neil'").toLongLong();
+        QCOMPARE(voidWinner(oneil, a.toLongLong(), nullptr), VoidOutcome::Voided);
+        QVERIFY(recordRound(a, {"Dan"}, 1).result.ok);
+        QVERIFY(deletePrizeAndWinners(b.toLongLong()).ok);
+        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok);
+        QVERIFY(clearAllWinners(WinnersClearing::Restart).ok);
+        QVERIFY(deleteAllPrizesAndWinners().ok);
+
+        QStringList rows;
+        const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$");
+        for (const DrawLogEntry& e : drawLog()) {
+            QVERIFY2(time.match(e.time).hasMatch(), qPrintable(e.time));
+            rows << QStringList{e.event, e.prizeId, e.prizeName, e.round, e.title}.join('|');
+        }
+        QCOMPARE(rows, QStringList({"中奖|" + a + "|一等奖|1|Ann", "中奖|" + a + "|一等奖|1|O'Neil",
+                                    "中奖|" + b + "|二等奖|1|Cy",
+                                    "作废|" + a + "|一等奖|1|O'Neil", // with the round it won in
+                                    "中奖|" + a + "|一等奖|1|Dan", "删除奖项|" + b + "|二等奖||",
+                                    "清空中奖记录||||", "重新开始抽奖||||",
+                                    "清空全部奖项和中奖记录||||"}));
+    }
+
+    void theLogIsNeverChanged() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
+        env.addNames({"n1"});
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QVERIFY(!execSql("update tb_DrawLog set Title = 'x'", kDatabaseFile).ok);
+        QVERIFY(!execSql("delete from tb_DrawLog", kDatabaseFile).ok);
+        QCOMPARE(env.column("select Title from tb_DrawLog"), QStringList({"n1"}));
+    }
+
+    // A log row that cannot be written takes the whole round with it: a round
+    // is recorded whole or not at all.
+    void aRoundWhoseLogRowFailsIsNotRecorded() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("A"), 3, 3, 1);
+        env.addNames({"n1", "n2", "n3"});
+        env.exec("create trigger refuse before insert on tb_DrawLog when new.Title = 'n2' "
+                 "begin select raise(abort, 'log refused'); end");
+        const RoundRecord round = recordRound(a, {"n1", "n2", "n3"}, 1);
+        QVERIFY(!round.result.ok);
+        QVERIFY2(round.result.error.contains("log refused"), qPrintable(round.result.error));
+        QCOMPARE(round.recorded, QStringList());
+        QCOMPARE(env.column("select Title from tb_Name where PrizeID = " + a + " order by id"),
+                 QStringList());
+        QCOMPARE(env.column("select Title from tb_DrawLog order by id"), QStringList());
+    }
+
+    // The program killed after a winner's update and before its log row: the
+    // transaction never committed, so the file holds neither.
+    void aKillBetweenAWinAndItsLogRowLeavesNeither() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
+        env.addNames({"n1"});
+        closeDatabaseConnections(); // the child opens the file itself
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            setStatementObserver([&](const QString& sql) {
+                if (sql.startsWith(" update tb_Name "))
+                    (void)!::write(pipeEnds[1], "U", 1);
+                if (sql.contains("tb_DrawLog"))
+                    ::raise(SIGKILL);
+            });
+            recordRound(a, {"n1"}, 1);
+            ::_exit(3); // never reached
+        }
+        ::close(pipeEnds[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        char seen[4] = {};
+        const ssize_t got = ::read(pipeEnds[0], seen, sizeof seen);
+        ::close(pipeEnds[0]);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(QByteArray(seen, int(qMax<ssize_t>(got, 0))), QByteArray("U")); // the update ran
+        QCOMPARE(env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name"), QStringLiteral("NULL"));
+        QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("0"));
+        // Unhindered, the same round lands with its log row.
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QCOMPARE(env.scalar("select PrizeID from tb_Name"), a);
+        QCOMPARE(env.scalar("select Title from tb_DrawLog"), QStringLiteral("n1"));
+    }
+
+    // Void ------------------------------------------------------------------
+
+    void aVoidFreesThePlaceAndKeepsTheEntry() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
+        env.addNames({"Ann", "Bob", "Cy"});
+        QVERIFY(recordRound(a, {"Ann", "Bob"}, 1).result.ok);
+        const qint64 ann = env.scalar("select id from tb_Name where Title = 'Ann'").toLongLong();
+        const std::optional<Winner> w = winner(ann);
+        QVERIFY(w.has_value());
+        QCOMPARE(w->title, QStringLiteral("Ann"));
+        QCOMPARE(w->prizeId, a.toLongLong());
+        QCOMPARE(w->prizeTitle, QStringLiteral("一等奖"));
+
+        Statements s;
+        QCOMPARE(voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::Voided);
+        QVERIFY(
+            s.sent.contains(" update tb_Name \r\n set VoidPrizeID = PrizeID, PrizeID = null \r\n"
+                            " where id =" +
+                            QString::number(ann) + "\r\n and PrizeID =" + a + "\r\n"));
+        QVERIFY(!winner(ann).has_value());
+        QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("1"));
+        // Lists and results show current winners only; the entry is still there.
+        QCOMPARE(participants(false).size(), 3);
+        QCOMPARE(participants(false)[0].prizeTitle, QString());
+        QCOMPARE(participants(true).size(), 1);
+        QCOMPARE(results().value(0).winners, QStringList({"Bob"}));
+        QCOMPARE(nextPrize("asc")->idText, a);
+        for (bool noRepeat : {true, false})
+            QVERIFY(!candidates(noRepeat).contains("Ann"));
+
+        // Voided already, or never a winner of that prize: nothing changes, nothing logged.
+        const QString logged = env.scalar("select count(*) from tb_DrawLog");
+        QCOMPARE(voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
+        const qint64 cy = env.scalar("select id from tb_Name where Title = 'Cy'").toLongLong();
+        QCOMPARE(voidWinner(cy, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
+        QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), logged);
+        QCOMPARE(env.scalar("select ifnull(VoidPrizeID, 'NULL') from tb_Name where Title = 'Cy'"),
+                 QStringLiteral("NULL"));
+    }
+
+    // Every clearing of winners ends the voids it concerns.
+    void clearingsBringTheVoidedBack_data() {
+        QTest::addColumn<std::function<bool(qint64 prize)>>("clear");
+        QTest::addColumn<bool>("back");
+        using Clear = std::function<bool(qint64)>;
+        QTest::newRow("restart") << Clear([](qint64) {
+            return clearAllWinners(WinnersClearing::Restart).ok;
+        }) << true;
+        QTest::newRow("清空中奖记录")
+            << Clear([](qint64) { return clearAllWinners(WinnersClearing::ClearWinners).ok; })
+            << true;
+        QTest::newRow("its prize deleted")
+            << Clear([](qint64 prize) { return deletePrizeAndWinners(prize).ok; }) << true;
+        QTest::newRow("another prize deleted")
+            << Clear([](qint64 prize) { return deletePrizeAndWinners(prize + 1).ok; }) << false;
+        QTest::newRow("everything deleted")
+            << Clear([](qint64) { return deleteAllPrizesAndWinners().ok; }) << true;
+    }
+    void clearingsBringTheVoidedBack() {
+        QFETCH(std::function<bool(qint64)>, clear);
+        QFETCH(bool, back);
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
+        env.addPrize(QStringLiteral("B"), 1, 1, 2);
+        env.addNames({"Ann"});
+        QVERIFY(recordRound(a, {"Ann"}, 1).result.ok);
+        QCOMPARE(
+            voidWinner(env.scalar("select id from tb_Name").toLongLong(), a.toLongLong(), nullptr),
+            VoidOutcome::Voided);
+        QCOMPARE(candidates(true), QStringList());
+        QVERIFY(clear(a.toLongLong()));
+        QCOMPARE(candidates(true), back ? QStringList({"Ann"}) : QStringList());
+        QCOMPARE(candidates(false), back ? QStringList({"Ann"}) : QStringList());
+    }
+
+    // Compatibility -----------------------------------------------------------
+
+    static void makeForeignDatabase(TestEnv& env, const char* extra = "") {
+        closeDatabaseConnections();
+        const QString path = env.dataDir() + "Data.dll";
+        QFile::remove(path);
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+        // As another client makes it: the tables and the view, nothing else.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_key(db, "vor&bex", 7);
+        const QByteArray sql =
+            QByteArray("create table tb_Prize(id integer primary key, Title, AllNum, PerNum, "
+                       "PrizeTitle, PicName, Sort integer);"
+                       "create table tb_Name(id integer primary key, Title, PicName, PrizeID);"
+                       "create view vb_Prize_HadNum as select p.*, (select count(*) from tb_Name n "
+                       "where n.PrizeID = p.id) as HadNum from tb_Prize p;") +
+            extra;
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    void aDatabaseOfAnotherClientGetsTheLogAndTheVoidMark() {
+        TestEnv env;
+        makeForeignDatabase(env);
+        ensureDatabase(); // leaves an existing file alone
+        QCOMPARE(env.scalar("select count(*) from sqlite_master where name = 'tb_DrawLog'"),
+                 QStringLiteral("0"));
+        const DatabaseExtras extras = databaseExtras(kDatabaseFile);
+        QVERIFY(extras.drawLog && extras.voidMark);
+        QCOMPARE(missingExtrasWarning(), QString());
+        QCOMPARE(env.scalar("select count(*) from sqlite_master where name = 'tb_DrawLog'"),
+                 QStringLiteral("1"));
+        QStringList columns;
+        for (QueryResult r = queryTable("pragma table_info(tb_Name)", kDatabaseFile); !r.atEnd();
+             r.next())
+            columns << r.fieldAsString("name");
+        QVERIFY2(columns.contains("VoidPrizeID"), qPrintable(columns.join(',')));
+        const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
+        env.addNames({"n1"});
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QCOMPARE(drawLog().size(), 1);
+    }
+
+    // Where the log cannot be added (another client took its name for a
+    // view), the program says so and draws without it; the void still works.
+    void withoutTheLogTheDrawGoesOn() {
+        TestEnv env;
+        makeForeignDatabase(env, "create view tb_DrawLog as select 1 as x;");
+        const QString warning = missingExtrasWarning();
+        QVERIFY2(warning.startsWith("无法在数据库中添加抽奖记录。抽奖照常进行，但不写抽奖记录。"),
+                 qPrintable(warning));
+        const QString a = env.addPrize(QStringLiteral("A"), 2, 1, 1);
+        env.addNames({"n1", "n2"});
+        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QCOMPARE(env.scalar("select PrizeID from tb_Name where Title = 'n1'"), a);
+        QCOMPARE(drawLog().size(), 0);
+        QCOMPARE(voidWinner(env.scalar("select id from tb_Name where Title = 'n1'").toLongLong(),
+                            a.toLongLong(), nullptr),
+                 VoidOutcome::Voided);
+        QVERIFY(clearAllWinners(WinnersClearing::Restart).ok);
+        QCOMPARE(candidates(true).size(), 2);
+    }
+
+    // While another client holds the file locked nothing can be added: the
+    // program says so, reads with the statements every client knows and
+    // refuses a void; once the lock is gone the next use adds what is missing.
+    void whileTheExtrasCannotBeAddedTheDrawUsesThePlainStatements() {
+        TestEnv env;
+        makeForeignDatabase(env);
+        const QString path = env.dataDir() + "Data.dll";
+        sqlite3* other = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &other);
+        sqlite3_key(other, "vor&bex", 7);
+        QCOMPARE(sqlite3_exec(other, "pragma journal_mode=wal; begin immediate", nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        const QString warning = missingExtrasWarning();
+        QVERIFY2(warning.startsWith("无法在数据库中添加抽奖记录和作废标记。"), qPrintable(warning));
+        QVERIFY2(warning.contains("locked"), qPrintable(warning));
+        Statements s;
+        QCOMPARE(candidates(true), QStringList());
+        QCOMPARE(s.sent.last(), " select Title \r\n from tb_Name \r\n where PrizeID is null or "
+                                "PrizeID = '' \r\n");
+        QCOMPARE(voidWinner(1, 1, nullptr), VoidOutcome::Unavailable);
+        sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(missingExtrasWarning(), QString());
+        QVERIFY(databaseExtras(kDatabaseFile).voidMark);
+    }
+
     void aFailingStatementReportsItsError() {
         TestEnv env;
         env.exec(QStringLiteral("drop table tb_Prize"));
-        const StatementResult r = deleteAllPrizes();
+        const StatementResult r = deleteAllPrizesAndWinners();
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains("no such table: tb_Prize"), qPrintable(r.error));
     }

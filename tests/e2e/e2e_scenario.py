@@ -183,6 +183,56 @@ class Scenario:
         self.selectPrize(THIRD_PRIZE, 20, 1, 1, 0)
         d.waitForLabel(ui.MAIN, ui.READY_PROMPT)
 
+    def voidAndRedraw(self, prize, absent, had):
+        """作废重抽 for a winner who is not in the room; the place is drawn again
+        in a round of its own, from everybody but the voided person."""
+        d = self.d
+        prize_id = self.prize_ids[prize["title"]]
+        before = set(self.winners(prize))
+        ui.openNameList(d)
+        ui.voidAndRedraw(d, absent)
+        d.screenshot("after-void")
+        ui.closeWindow(d, ui.NAME_LIST)
+        quoted = absent.replace("'", "''")
+        row = d.sql(f"select ifnull(PrizeID, 'NULL'), VoidPrizeID from tb_Name where Title = '{quoted}'")
+        check(row == [["NULL", prize_id]], f"{absent} after the void: {row}")
+        check(set(self.winners(prize)) == before - {absent}, "the void changed other winners")
+        # The draw screen selected the prize with the free place at once.
+        self.selectPrize(prize, 1, 1, 1, had - 1)
+        redrawn = self.drawRound(prize, 1, screenshot="redraw")
+        added = set(self.winners(prize)) - (before - {absent})
+        check(len(added) == 1 and added == set(redrawn) and absent not in added,
+              f"the redraw recorded {sorted(added)} (voided {absent})")
+        check(self.hadNum(prize) == had, f"{prize['title']} has {self.hadNum(prize)} winners")
+        return redrawn[0]
+
+    def checkDrawLog(self, wins, absent, redrawn):
+        """导出抽奖记录 lists every win in order, the void, and the restart."""
+        d = self.d
+        path = os.path.join(d.artifacts_dir, "drawlog.txt")
+        if os.path.exists(path):
+            os.remove(path)
+        ui.exportDrawLog(d, path)
+        rows = ui.readExport(path)
+        check(rows[0] == ["序号", "时间", "操作", "奖项id", "奖项", "轮次", "抽奖显示内容"],
+              f"the draw log's header is {rows[0]}")
+        body = rows[1:]
+        check([r[0] for r in body] == [str(i + 1) for i in range(len(body))], "rows misnumbered")
+        events = [r[2] for r in body]
+        check(events.count("中奖") == wins, f"the draw log lists {events.count('中奖')} wins, expected {wins}")
+        voids = [r for r in body if r[2] == "作废"]
+        third = self.prize_ids[THIRD_PRIZE["title"]]
+        check(len(voids) == 1 and voids[0][3:7] == [third, THIRD_PRIZE["title"], "1", absent],
+              f"the draw log's voids: {voids}")
+        check(events.count("重新开始抽奖") == 1, f"the draw log's events: {sorted(set(events))}")
+        # Oldest first: the restart, the wins after it, the void, then the redraw.
+        at_void = body.index(voids[0])
+        check(body[at_void + 1][2:] == ["中奖", third, THIRD_PRIZE["title"], "1", redrawn],
+              f"after the void the log lists {body[at_void + 1:]}")
+        check(body[at_void - 21][2] == "重新开始抽奖", "the log is not in the order of events")
+        logged = [r[0] for r in d.sql("select Title from tb_DrawLog where Event = '中奖' order by id")]
+        check(logged == [r[6] for r in body if r[2] == "中奖"], "the export differs from tb_DrawLog")
+
     def closeProgram(self):
         d = self.d
         d.openMenu("退出程序")
@@ -249,6 +299,15 @@ def run(d):
     s.restartDraw()
     d.screenshot("after-restart")
     kept_third = s.drawRound(THIRD_PRIZE, 20)
+    s.selectPrize(FIRST_PRIZE, 1, 1, 2, 0)
+
+    # 作废重抽: a third-prize winner is absent. Voided in the winners view, the
+    # place comes up at once (the third prize is first in this order) and the
+    # next Space, Space draws one new winner; 导出抽奖记录 shows what happened.
+    absent = kept_third[0]
+    redrawn = s.voidAndRedraw(THIRD_PRIZE, absent, THIRD_PRIZE["all"])
+    kept_third = [w for w in kept_third if w != absent] + [redrawn]
+    s.checkDrawLog(20 + 2 + 20 + 1, absent, redrawn)
     s.selectPrize(FIRST_PRIZE, 1, 1, 2, 0)
     kept_first = s.drawRound(FIRST_PRIZE, 1)
     s.selectPrize(FIRST_PRIZE, 1, 2, 2, 1)

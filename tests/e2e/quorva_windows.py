@@ -5,6 +5,7 @@ texts as the program shows them) and waits until the window shows the result.
 The checks of what ended up in the database stay with the scenario.
 """
 
+import os
 import time
 
 from quorva_driver import DriverError, log, waitFor
@@ -124,6 +125,42 @@ def _still(d):
     first = shownNames(d)
     time.sleep(0.35)  # more than three ticks of the rolling timer
     return first if first and shownNames(d) == first else None
+
+
+def exportDrawLog(d, path):
+    """导出抽奖记录 in the draw screen's menu; the save dialog gets the full path.
+
+    The dialog opens with its name field focused; the path is typed over the
+    proposed name and Enter saves. Returns once the file is there.
+    """
+    before = set(d.windowTitles())
+    d.openMenu("导出抽奖记录")
+    title = waitFor("the save dialog",
+                    lambda: next((t for t in d.windowTitles() if t not in before), None))
+    d.window(title)
+    time.sleep(0.3)  # the name field takes the focus once the dialog is up
+    d.pressKey("ctrl+a")
+    d.typeText(path)
+    d.pressKey("Return")
+    d.waitWindowGone(title)
+    waitFor(f"{path} written", lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
+
+
+def readExport(path):
+    """The rows of an exported list (a TAB after every field, CR LF after every line)."""
+    raw = open(path, "rb").read()
+    for codec in ("utf-8", "gb18030"):
+        try:
+            text = raw.decode(codec)
+            break
+        except UnicodeDecodeError:
+            continue
+    else:
+        raise DriverError(f"{path} is neither UTF-8 nor GB18030")
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        raise DriverError(f"{path} does not end with CR LF")
+    return [line.split("\t")[:-1] for line in lines[:-1]]
 
 
 # Prize list and prize editor -----------------------------------------------

@@ -5,12 +5,16 @@
 #include "core/support/RandomSource.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/GridAdapter.h"
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/DrawScreen.h"
 #include "ui/names/NameListWindow.h"
 
 #include <QAction>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -721,6 +725,149 @@ private Q_SLOTS:
             QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\t李四\t一等奖\t\r\n"));
         child<QAction>(frm, "NName")->trigger();
         QVERIFY(names.isVisible());
+    }
+
+    // "作废重抽" in the participant list frees a place; the draw screen selects
+    // that prize at once when its turn has come, so Space, Space redraws it.
+    void aVoidReselectsThePrizeWithTheFreePlace_data() {
+        QTest::addColumn<bool>("drawAll");
+        QTest::newRow("a later prize ready") << false;
+        QTest::newRow("every prize drawn") << true;
+    }
+    void aVoidReselectsThePrizeWithTheFreePlace() {
+        QFETCH(bool, drawAll);
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 3, 3, 1);
+        const QString b = env.addPrize("二等奖", 2, 2, 2);
+        env.addNames(names(10));
+        AppRoot root;
+        DrawScreen& frm = *root.drawScreen();
+        NameListWindow& list = *root.nameList();
+        frm.show();
+        const int rounds = drawAll ? 2 : 1;
+        space(frm);
+        for (int i = 0; i < rounds; ++i) {
+            space(frm);
+            waitForPicks(frm, i == 0 ? 3 : 2);
+            space(frm);
+        }
+        QCOMPARE(frm.state(), drawAll ? DrawState::AllDrawn : DrawState::Ready);
+
+        list.show();
+        child<QPushButton>(list, "btnLucky")->click();
+        list.adapter()->selectRow(0, true); // a winner of 一等奖
+        const QString voided = list.adapter()->cell(2, 0);
+        Dialogs::Script::answerYes(true);
+        child<QPushButton>(list, "btnVoidLucky")->click();
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QCOMPARE(frm.session().prize().idText, a);
+        QCOMPARE(
+            child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+            QStringLiteral("准备抽取 一等奖，本轮抽取 1 名（第1轮 / 总1轮，已抽2名 / 共 3名）"));
+
+        space(frm);
+        waitForPicks(frm, 1);
+        QVERIFY(!frm.session().candidates().contains(voided));
+        space(frm);
+        QCOMPARE(winnersOf(env, a).size(), 3);
+        QVERIFY(!winnersOf(env, a).contains(voided));
+        QCOMPARE(frm.session().prize().idText, drawAll ? a : b);
+        QCOMPARE(frm.state(), drawAll ? DrawState::AllDrawn : DrawState::Ready);
+        QCOMPARE(Dialogs::Script::texts(Kind::Question).count(kAllDrawn), drawAll ? 2 : 0);
+    }
+
+    void aVoidIsRefusedWhileARoundRolls() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 2, 1, 1);
+        env.addNames(names(5));
+        env.exec("update tb_Name set PrizeID = " + a + " where Title = 'N1'");
+        AppRoot root;
+        DrawScreen& frm = *root.drawScreen();
+        NameListWindow& list = *root.nameList();
+        frm.show();
+        list.show();
+        child<QPushButton>(list, "btnLucky")->click();
+        list.adapter()->selectRow(0, true); // N1
+        space(frm);
+        space(frm); // rolling
+        waitForPicks(frm, 1);
+        Dialogs::Script::answerYes(true);
+        child<QPushButton>(list, "btnVoidLucky")->click();
+        QCOMPARE(Dialogs::Script::texts(Kind::Error),
+                 QStringList({"正在抽奖，请先在抽奖界面按空格键停止本轮抽奖，再作废重抽。"}));
+        QCOMPARE(env.scalar("select PrizeID from tb_Name where Title = 'N1'"), a);
+        QCOMPARE(frm.state(), DrawState::Rolling);
+        Dialogs::Script::clear(); // the unused Yes
+        space(frm);               // stopped and recorded: the prize is complete
+        QCOMPARE(frm.state(), DrawState::AllDrawn);
+        list.adapter()->selectRow(0, true);
+        Dialogs::Script::answerYes(true);
+        child<QPushButton>(list, "btnVoidLucky")->click();
+        QCOMPARE(env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name where Title = 'N1'"),
+                 QStringLiteral("NULL"));
+        QCOMPARE(frm.state(), DrawState::Ready);
+    }
+
+    void theResultsViewShowsTheWinnersLeftAfterAVoid() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 2, 2, 1);
+        env.addNames({"甲", "乙"});
+        env.exec("update tb_Name set PrizeID = " + a);
+        AppRoot root;
+        DrawScreen& frm = *root.drawScreen();
+        NameListWindow& list = *root.nameList();
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        list.show();
+        child<QPushButton>(list, "btnLucky")->click();
+        list.adapter()->selectRow(0, true);
+        const QString voided = list.adapter()->cell(2, 0);
+        Dialogs::Script::answerYes(true);
+        child<QPushButton>(list, "btnVoidLucky")->click();
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        const QString text = child<AutoLabel>(frm, "lblLucky")->rawText();
+        QVERIFY2(!text.contains(voided) && text.contains("一等奖（2名）"), qPrintable(text));
+    }
+
+    void theDrawLogIsExportedOldestFirst() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"O'Neil"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 1);
+        space(frm); // recorded; every prize drawn (the question answered No)
+        Dialogs::Script::answerYes(true);
+        child<QAction>(frm, "NPrizeAgain")->trigger();
+        Dialogs::Script::clear();
+
+        const QString path = env.dir() + "log.txt";
+        Dialogs::Script::answerSaveFile(path);
+        child<QAction>(frm, "NExportLog")->trigger();
+        const auto asked = Dialogs::Script::log();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, Kind::SaveFile);
+        QVERIFY(asked[0].text.startsWith("抽奖记录"));
+        QVERIFY(asked[0].detail.contains("*.xlsx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("序号\t时间\t操作\t奖项id\t奖项\t轮次\t抽奖显示内容\t"));
+        const QString time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+        QVERIFY2(QRegularExpression("^1\t" + time + "\t中奖\t" + a + "\t一等奖\t1\tO'Neil\t$")
+                     .match(lines[1])
+                     .hasMatch(),
+                 qPrintable(lines[1]));
+        QVERIFY2(QRegularExpression("^2\t" + time + "\t重新开始抽奖\t\t\t\t\t$")
+                     .match(lines[2])
+                     .hasMatch(),
+                 qPrintable(lines[2]));
+        QCOMPARE(lines[3], QString());
     }
 
     void restartClearsEveryWinner() {

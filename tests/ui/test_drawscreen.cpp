@@ -188,13 +188,13 @@ private Q_SLOTS:
             items << a->objectName() + "|" + a->text() + "|" + (a->isEnabled() ? "on" : "off");
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         }
-        QCOMPARE(items,
-                 QStringList({"NPrize|第一步：设置奖项|on", "NName|第二步：设置名单 |on",
-                              "NOpenPrizeTask|第三步：开始抽奖|on", "-",
-                              "NShowLuckyName|显示中奖名单|on", "NReturnBack|返回抽奖界面|off",
-                              "NExportLucky|导出中奖名单|on", "NPrizeAgain|重新开始抽奖|on", "-",
-                              "NFullWindow|进入全屏显示 (&ESC)|on", "NSetting|系统设置|on", "-",
-                              "NCloseAll|退出程序|on"}));
+        QCOMPARE(items, QStringList({"NPrize|第一步：设置奖项|on", "NName|第二步：设置名单 |on",
+                                     "NOpenPrizeTask|第三步：开始抽奖|on", "-",
+                                     "NShowLuckyName|显示中奖名单|on",
+                                     "NReturnBack|返回抽奖界面|off", "NExportLucky|导出中奖名单|on",
+                                     "NPrizeAgain|重新开始抽奖|on", "NExportLog|导出抽奖记录|on",
+                                     "-", "NFullWindow|进入全屏显示 (&ESC)|on",
+                                     "NSetting|系统设置|on", "-", "NCloseAll|退出程序|on"}));
         QCOMPARE(child<QMenu>(frm, "pmMain")->font().pointSize(), 11);
     }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -82,9 +83,10 @@ private Q_SLOTS:
         for (int i = 0; i < layout->count(); ++i)
             if (auto* b = qobject_cast<QPushButton*>(layout->itemAt(i)->widget()))
                 captions << b->text();
-        QCOMPARE(captions, QStringList({"查找", "全部名单", "中奖名单", "新增", "删除",
+        QCOMPARE(captions, QStringList({"查找", "全部名单", "中奖名单", "作废重抽", "新增", "删除",
                                         "清空全部名单", "清空中奖记录", "生成号码", "导入名单",
                                         "导出全部名单", "导出中奖名单"}));
+        QCOMPARE(child<QPushButton>(frm, "btnVoidLucky")->text(), QStringLiteral("作废重抽"));
         QCOMPARE(child<QPushButton>(frm, "btnExportLucky")->objectName(),
                  QStringLiteral("btnExportLucky"));
         QCOMPARE(child<QTableView>(frm, "vst")->objectName(), QStringLiteral("vst"));
@@ -341,6 +343,81 @@ private Q_SLOTS:
         QCOMPARE(frm.adapter()->rowCount(), 0);
         QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
                  QStringLiteral("已录入名单 - 共 0 个参选人"));
+    }
+
+    void voidAsksNamingThePersonAndThePrize_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void voidAsksNamingThePersonAndThePrize() {
+        QFETCH(bool, yes);
+        Fixture f;
+        NameListWindow frm;
+        QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"}));
+        frm.adapter()->selectRow(1, true); // Bob
+        Script::answerYes(yes);
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        QCOMPARE(Script::texts(Kind::Question),
+                 QStringList({"确定作废“Bob”的中奖资格（二等奖）并重新抽取该名额吗？"}));
+        QCOMPARE(voided.count(), yes ? 1 : 0);
+        // The entry stays, without its prize; the winners view is shown again.
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+        QCOMPARE(f.env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name where Title = 'Bob'"),
+                 yes ? QStringLiteral("NULL") : f.p2);
+        QCOMPARE(gridColumn(frm, 2), yes ? QStringList({"Cy"}) : QStringList({"Cy", "Bob"}));
+        QCOMPARE(Script::texts(Kind::Error), QStringList());
+        child<QPushButton>(frm, "btnAllName")->click();
+        QCOMPARE(gridColumn(frm, 3), QStringList({"", yes ? "" : "二等奖", "一等奖", ""}));
+    }
+
+    void voidIsRefusedWhileARoundRolls() {
+        Fixture f;
+        NameListWindow frm;
+        QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        frm.adapter()->selectRow(0, true); // Cy
+        frm.setDrawRolling(true);
+        Script::answerYes(true);
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        QCOMPARE(Script::texts(Kind::Question), QStringList());
+        QCOMPARE(Script::texts(Kind::Error),
+                 QStringList({"正在抽奖，请先在抽奖界面按空格键停止本轮抽奖，再作废重抽。"}));
+        QCOMPARE(f.env.scalar("select PrizeID from tb_Name where Title = 'Cy'"), f.p1);
+        frm.setDrawRolling(false);
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        QCOMPARE(f.env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name where Title = 'Cy'"),
+                 QStringLiteral("NULL"));
+        QCOMPARE(voided.count(), 1);
+    }
+
+    // Several voids in a row, each from the winners view it leaves behind;
+    // a row that holds no prize (any more) is refused.
+    void voidsInARowAndRowsWithoutAPrize() {
+        Fixture f;
+        NameListWindow frm;
+        frm.show();
+        child<QPushButton>(frm, "btnLucky")->click();
+        for (int i = 0; i < 2; ++i) {
+            frm.adapter()->selectRow(0, true);
+            Script::answerYes(true);
+            child<QPushButton>(frm, "btnVoidLucky")->click();
+        }
+        QCOMPARE(frm.adapter()->rowCount(), 0);
+        QCOMPARE(f.env.scalar("select count(*) from tb_Name where VoidPrizeID is not null"), "2");
+        child<QPushButton>(frm, "btnAllName")->click();
+        frm.adapter()->selectRow(0, true); // Ann never won
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        frm.adapter()->selectRow(1, true); // Bob's win is voided already
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        QCOMPARE(Script::texts(Kind::Error),
+                 QStringList({"“Ann”没有中奖，不能作废。", "“Bob”没有中奖，不能作废。"}));
+        QCOMPARE(Script::texts(Kind::Question).size(), 2);
+        QCOMPARE(f.env.scalar("select count(*) from tb_DrawLog where Event = '作废'"), "2");
     }
 
     void clearAllWinnerRecords() {

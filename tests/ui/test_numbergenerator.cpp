@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "ui/common/Dialogs.h"
+#include "ui/common/UpDown.h"
 #include "ui/names/NumberGeneratorDialog.h"
-#include "ui/names/SpinButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +26,9 @@ QStringList titles(TestEnv& env) {
 }
 
 QStringList counters(const NumberGeneratorDialog& dlg) {
-    return {dlg.lblSaveCount->text(), dlg.lblRepeatCount->text(), dlg.lblRemoveCount->text()};
+    return {child<QLabel>(dlg, "lblSaveCount")->text(),
+            child<QLabel>(dlg, "lblRepeatCount")->text(),
+            child<QLabel>(dlg, "lblRemoveCount")->text()};
 }
 
 template <typename T> T* child(QWidget& w, const char* name) {
@@ -82,10 +84,12 @@ private Q_SLOTS:
         auto* chk = child<QCheckBox>(dlg, "chkRemoveStr");
         QCOMPARE(chk->text(), QString("排除包含的数字:"));
         QVERIFY(chk->isChecked());
-        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("001 - 100"));
         QCOMPARE(counters(dlg), (QStringList{"0", "0", "0"}));
-        for (QLabel* red : {dlg.lblPreviewData, dlg.lblSaveCount, dlg.lblRepeatCount,
-                            dlg.lblRemoveCount, dlg.lblMsg})
+        for (QLabel* red :
+             {child<QLabel>(dlg, "lblPreviewData"), child<QLabel>(dlg, "lblSaveCount"),
+              child<QLabel>(dlg, "lblRepeatCount"), child<QLabel>(dlg, "lblRemoveCount"),
+              child<QLabel>(dlg, "lblMsg")})
             QCOMPARE(red->palette().color(QPalette::WindowText), QColor(Qt::red));
         auto* ok = child<QPushButton>(dlg, "btnOK");
         QCOMPARE(ok->text(), QString("保存"));
@@ -94,13 +98,13 @@ private Q_SLOTS:
         const QList<std::tuple<const char*, int, int>> spinners{
             {"udStartNum", 1, 100000}, {"udEndNum", 1, 100000}, {"udFixLong", 1, 20}};
         for (const auto& [name, lo, hi] : spinners) {
-            QCOMPARE(child<SpinButtons>(dlg, name)->minimum(), lo);
-            QCOMPARE(child<SpinButtons>(dlg, name)->maximum(), hi);
+            QCOMPARE(child<UpDown>(dlg, name)->minimum(), lo);
+            QCOMPARE(child<UpDown>(dlg, name)->maximum(), hi);
         }
         chk->click();
-        QVERIFY(!dlg.edtRemoveStr->isEnabled());
+        QVERIFY(!child<QLineEdit>(dlg, "edtRemoveStr")->isEnabled());
         chk->click();
-        QVERIFY(dlg.edtRemoveStr->isEnabled());
+        QVERIFY(child<QLineEdit>(dlg, "edtRemoveStr")->isEnabled());
     }
 
     void digitFilter() {
@@ -110,8 +114,10 @@ private Q_SLOTS:
         QApplication::clipboard()->setText("99");
         // A one-digit end field while the width is typed, which the preview
         // would otherwise raise to the end field's length.
-        dlg.edtEndNum->setText("1");
-        for (QLineEdit* e : {dlg.edtStartNum, dlg.edtRemoveStr, dlg.edtFixLong, dlg.edtEndNum}) {
+        child<QLineEdit>(dlg, "edtEndNum")->setText("1");
+        for (QLineEdit* e :
+             {child<QLineEdit>(dlg, "edtStartNum"), child<QLineEdit>(dlg, "edtRemoveStr"),
+              child<QLineEdit>(dlg, "edtFixLong"), child<QLineEdit>(dlg, "edtEndNum")}) {
             e->clear();
             e->setFocus();
             QTest::keyClicks(e, "1a-2 .3");
@@ -122,60 +128,66 @@ private Q_SLOTS:
             QCOMPARE(e->text(), QString("12"));
         }
         // Prefix and suffix take any text.
-        dlg.edtPrefix->setFocus();
-        QTest::keyClicks(dlg.edtPrefix, "A-1");
-        QCOMPARE(dlg.edtPrefix->text(), QString("A-1"));
+        child<QLineEdit>(dlg, "edtPrefix")->setFocus();
+        QTest::keyClicks(child<QLineEdit>(dlg, "edtPrefix"), "A-1");
+        QCOMPARE(child<QLineEdit>(dlg, "edtPrefix")->text(), QString("A-1"));
     }
 
     void spinners() {
         UiTestEnv env;
         NumberGeneratorDialog dlg;
         dlg.show();
-        QTest::keyClick(dlg.edtStartNum, Qt::Key_Up);
-        QCOMPARE(dlg.edtStartNum->text(), QString("2"));
-        dlg.udStartNum->btnDown->click();
-        dlg.udStartNum->btnDown->click();
-        QCOMPARE(dlg.edtStartNum->text(), QString("1")); // not below 1
-        dlg.edtEndNum->setText("99999");
-        QTest::keyClick(dlg.edtEndNum, Qt::Key_Up);
-        QTest::keyClick(dlg.edtEndNum, Qt::Key_Up);
-        QCOMPARE(dlg.edtEndNum->text(), QString("100000")); // no digit grouping, not above
-        QCOMPARE(dlg.edtFixLong->text(), QString("6"));     // raised by the end field
-        dlg.edtFixLong->setText("20");
-        dlg.udFixLong->btnUp->click();
-        QCOMPARE(dlg.edtFixLong->text(), QString("20"));
-        dlg.edtFixLong->setText("250"); // typed values are not limited
-        QCOMPARE(dlg.edtFixLong->text(), QString("250"));
-        QTest::keyClick(dlg.edtFixLong, Qt::Key_Down);
-        QCOMPARE(dlg.edtFixLong->text(), QString("19"));
+        QTest::keyClick(child<QLineEdit>(dlg, "edtStartNum"), Qt::Key_Up);
+        QCOMPARE(child<QLineEdit>(dlg, "edtStartNum")->text(), QString("2"));
+        child<QToolButton>(*child<UpDown>(dlg, "udStartNum"), "btnDown")->click();
+        child<QToolButton>(*child<UpDown>(dlg, "udStartNum"), "btnDown")->click();
+        QCOMPARE(child<QLineEdit>(dlg, "edtStartNum")->text(), QString("1")); // not below 1
+        child<QLineEdit>(dlg, "edtEndNum")->setText("99999");
+        QTest::keyClick(child<QLineEdit>(dlg, "edtEndNum"), Qt::Key_Up);
+        QTest::keyClick(child<QLineEdit>(dlg, "edtEndNum"), Qt::Key_Up);
+        QCOMPARE(child<QLineEdit>(dlg, "edtEndNum")->text(),
+                 QString("100000")); // no digit grouping, not above
+        QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(),
+                 QString("6")); // raised by the end field
+        child<QLineEdit>(dlg, "edtFixLong")->setText("20");
+        child<QToolButton>(*child<UpDown>(dlg, "udFixLong"), "btnUp")->click();
+        QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(), QString("20"));
+        child<QLineEdit>(dlg, "edtFixLong")->setText("250"); // typed values are not limited
+        QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(), QString("250"));
+        QTest::keyClick(child<QLineEdit>(dlg, "edtFixLong"), Qt::Key_Down);
+        QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(), QString("19"));
     }
 
     void preview() {
         UiTestEnv env;
         NumberGeneratorDialog dlg;
-        dlg.edtEndNum->setText("1000");
-        QCOMPARE(dlg.edtFixLong->text(), QString("4"));
-        QCOMPARE(dlg.lblPreviewData->text(), QString("0001 - 1000"));
-        dlg.edtEndNum->setText("100");
-        dlg.edtPrefix->setText("A");
-        dlg.edtSuffix->setText(QString::fromUtf16(u"号"));
-        QCOMPARE(dlg.lblPreviewData->text(), QString::fromUtf16(u"A0001号 - A0100号"));
-        dlg.edtRemoveStr->setText("1"); // the exclusion does not change the preview
-        dlg.edtPrefix->clear();
-        dlg.edtSuffix->clear();
-        dlg.edtFixLong->setText("17");
-        QCOMPARE(dlg.lblPreviewData->text(), QString("1 - 100"));
-        QCOMPARE(dlg.lblMsg->text(), QString());
+        child<QLineEdit>(dlg, "edtEndNum")->setText("1000");
+        QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(), QString("4"));
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("0001 - 1000"));
+        child<QLineEdit>(dlg, "edtEndNum")->setText("100");
+        child<QLineEdit>(dlg, "edtPrefix")->setText("A");
+        child<QLineEdit>(dlg, "edtSuffix")->setText(QString::fromUtf16(u"号"));
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(),
+                 QString::fromUtf16(u"A0001号 - A0100号"));
+        child<QLineEdit>(dlg, "edtRemoveStr")
+            ->setText("1"); // the exclusion does not change the preview
+        child<QLineEdit>(dlg, "edtPrefix")->clear();
+        child<QLineEdit>(dlg, "edtSuffix")->clear();
+        child<QLineEdit>(dlg, "edtFixLong")->setText("17");
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("1 - 100"));
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(), QString());
         // A field that is no whole number: the preview keeps its text.
-        dlg.edtFixLong->clear();
-        QCOMPARE(dlg.lblPreviewData->text(), QString("1 - 100"));
-        QCOMPARE(dlg.lblMsg->text(), QString("固定位数不是有效的整数，预览未更新。"));
-        dlg.edtFixLong->setText("3");
-        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
-        QCOMPARE(dlg.lblMsg->text(), QString());
-        dlg.edtStartNum->clear();
-        QCOMPARE(dlg.lblMsg->text(), QString("起始数字不是有效的整数，预览未更新。"));
-        QCOMPARE(dlg.lblPreviewData->text(), QString("001 - 100"));
+        child<QLineEdit>(dlg, "edtFixLong")->clear();
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("1 - 100"));
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(),
+                 QString("固定位数不是有效的整数，预览未更新。"));
+        child<QLineEdit>(dlg, "edtFixLong")->setText("3");
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("001 - 100"));
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(), QString());
+        child<QLineEdit>(dlg, "edtStartNum")->clear();
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(),
+                 QString("起始数字不是有效的整数，预览未更新。"));
+        QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("001 - 100"));
     }
 
     void save_data() {
@@ -276,16 +288,16 @@ private Q_SLOTS:
         env.addNames(existing);
         NumberGeneratorDialog dlg;
         dlg.show();
-        dlg.edtStartNum->setText(start);
-        dlg.edtEndNum->setText(end);
-        dlg.edtPrefix->setText(prefix);
-        dlg.edtSuffix->setText(suffix);
-        dlg.chkRemoveStr->setChecked(exclude);
-        dlg.edtRemoveStr->setText(excluded);
-        dlg.edtFixLong->setText(width);
+        child<QLineEdit>(dlg, "edtStartNum")->setText(start);
+        child<QLineEdit>(dlg, "edtEndNum")->setText(end);
+        child<QLineEdit>(dlg, "edtPrefix")->setText(prefix);
+        child<QLineEdit>(dlg, "edtSuffix")->setText(suffix);
+        child<QCheckBox>(dlg, "chkRemoveStr")->setChecked(exclude);
+        child<QLineEdit>(dlg, "edtRemoveStr")->setText(excluded);
+        child<QLineEdit>(dlg, "edtFixLong")->setText(width);
         QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
         QSignalSpy busy(&dlg, &NumberGeneratorDialog::busyChanged);
-        dlg.btnOK->click();
+        child<QPushButton>(dlg, "btnOK")->click();
         QCOMPARE(::counters(dlg), counters);
         const QStringList now = titles(env);
         QCOMPARE(now.size(), existing.size() + counters[0].toInt());
@@ -300,9 +312,9 @@ private Q_SLOTS:
     void defaultsTwice() {
         UiTestEnv env;
         NumberGeneratorDialog dlg;
-        dlg.btnOK->click();
+        child<QPushButton>(dlg, "btnOK")->click();
         QCOMPARE(counters(dlg), (QStringList{"81", "0", "19"}));
-        dlg.btnOK->click();
+        child<QPushButton>(dlg, "btnOK")->click();
         QCOMPARE(counters(dlg), (QStringList{"0", "81", "19"}));
         QCOMPARE(titles(env), withoutFour());
     }
@@ -329,11 +341,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         UiTestEnv env;
         NumberGeneratorDialog dlg;
-        dlg.btnOK->click();
+        child<QPushButton>(dlg, "btnOK")->click();
         setField(dlg, qPrintable(field), value);
         QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
-        dlg.btnOK->click();
-        QCOMPARE(dlg.lblMsg->text(), message);
+        child<QPushButton>(dlg, "btnOK")->click();
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(), message);
         QCOMPARE(counters(dlg), (QStringList{"81", "0", "19"}));
         QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("81"));
         QCOMPARE(finished.size(), 0);
@@ -344,22 +356,24 @@ private Q_SLOTS:
         UiTestEnv env;
         NumberGeneratorDialog dlg;
         dlg.show();
-        QTest::keyClick(dlg.edtStartNum, Qt::Key_Escape); // passes the digit filter
+        QTest::keyClick(child<QLineEdit>(dlg, "edtStartNum"),
+                        Qt::Key_Escape); // passes the digit filter
         QVERIFY(!dlg.isVisible());
         dlg.show();
-        dlg.edtPrefix->setText("A");
-        dlg.btnCancel->click();
+        child<QLineEdit>(dlg, "edtPrefix")->setText("A");
+        child<QPushButton>(dlg, "btnCancel")->click();
         QVERIFY(!dlg.isVisible());
         dlg.show();
-        QCOMPARE(dlg.edtPrefix->text(), QString("A")); // fields keep their values
+        QCOMPARE(child<QLineEdit>(dlg, "edtPrefix")->text(),
+                 QString("A")); // fields keep their values
     }
 
     void enterSaves() {
         UiTestEnv env;
         NumberGeneratorDialog dlg;
         dlg.show();
-        dlg.edtEndNum->setText("3");
-        QTest::keyClick(dlg.edtEndNum, Qt::Key_Return);
+        child<QLineEdit>(dlg, "edtEndNum")->setText("3");
+        QTest::keyClick(child<QLineEdit>(dlg, "edtEndNum"), Qt::Key_Return);
         QCOMPARE(titles(env), (QStringList{"001", "002", "003"}));
     }
 
@@ -369,24 +383,24 @@ private Q_SLOTS:
         UiTestEnv env;
         NumberGeneratorDialog dlg;
         dlg.show();
-        dlg.edtEndNum->setText("40000");
-        dlg.chkRemoveStr->setChecked(false);
+        child<QLineEdit>(dlg, "edtEndNum")->setText("40000");
+        child<QCheckBox>(dlg, "chkRemoveStr")->setChecked(false);
         qint64 seenStored = -1;
         int seenBar = -1;
         bool stayed = false;
         QTimer::singleShot(0, &dlg, [&] {
-            seenStored = dlg.lblSaveCount->text().toLongLong();
-            seenBar = dlg.prgProgress->value();
-            dlg.btnOK->click();
+            seenStored = child<QLabel>(dlg, "lblSaveCount")->text().toLongLong();
+            seenBar = child<QProgressBar>(dlg, "prgProgress")->value();
+            child<QPushButton>(dlg, "btnOK")->click();
             dlg.generate();
-            QTest::keyClick(dlg.edtPrefix, Qt::Key_Escape);
-            dlg.btnCancel->click();
+            QTest::keyClick(child<QLineEdit>(dlg, "edtPrefix"), Qt::Key_Escape);
+            child<QPushButton>(dlg, "btnCancel")->click();
             stayed = dlg.isVisible();
         });
         QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
-        dlg.btnOK->click();
+        child<QPushButton>(dlg, "btnOK")->click();
         QVERIFY(seenStored > 0 && seenStored < 40000);
-        QVERIFY(seenBar > 0 && seenBar < dlg.prgProgress->maximum());
+        QVERIFY(seenBar > 0 && seenBar < child<QProgressBar>(dlg, "prgProgress")->maximum());
         QVERIFY(stayed);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(finished.size(), 1);

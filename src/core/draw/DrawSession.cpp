@@ -93,7 +93,7 @@ DrawSession::StopResult DrawSession::stopRound() {
         return out;
     }
     BusyScope busy(m_busy);
-    const RoundRecord record = Store::recordRound(m_prize.idText, m_picks);
+    const RoundRecord record = Store::recordRound(m_prize.idText, m_picks, m_plan.currentRound());
     if (!record.result) {
         out.error = record.result.error;
         return out; // still Rolling, the picks kept for another try
@@ -114,7 +114,7 @@ void DrawSession::returnToDraw() {
 }
 
 StatementResult DrawSession::clearWinners() {
-    return Store::clearAllWinners();
+    return Store::clearAllWinners(WinnersClearing::Restart);
 }
 
 QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keepAlive) {

@@ -67,7 +67,7 @@ public:
     void returnToDraw();
     // AllDrawn -> ResultsShown.
     void showResults() { m_state = DrawState::ResultsShown; }
-    // Clears every winner, for a new draw.
+    // Clears every winner and every void, for a new draw; the draw log records it.
     StatementResult clearWinners();
 
     // The results text under the main title: every prize with winners, in

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -15,18 +17,21 @@ namespace {
 
 constexpr int kMaxValueLength = 2047;
 
+enum class Encoding { Utf8, Gbk, Utf16LE, Utf16BE };
+
 struct Line {
-    QString text;
+    QByteArray raw; // the line as it is in the file, line end included
+    QString text;   // decoded, without the line end
     QString eol;
+    bool changed = false; // written from `text` instead of `raw`
 };
 
 struct IniFile {
+    QByteArray bom;
+    Encoding encoding = Encoding::Utf8;
+    bool lossless = true; // every byte decoded, so the whole file can be re-encoded
     std::vector<Line> lines;
-    bool bom = false;
-    QByteArray codec = "UTF-8";
 };
-
-enum class LoadResult { Ok, Missing, Failed };
 
 QString resolvePath(const QString& fileName) {
     if (fileName == kConfigFile)
@@ -34,46 +39,166 @@ QString resolvePath(const QString& fileName) {
     return fileName;
 }
 
-LoadResult load(const QString& path, IniFile* ini) {
+bool isUtf16(Encoding e) {
+    return e == Encoding::Utf16LE || e == Encoding::Utf16BE;
+}
+
+QString decodeLine(const QByteArray& bytes, Encoding encoding, bool* ok) {
+    *ok = true;
+    switch (encoding) {
+    case Encoding::Utf8:
+        *ok = TextCodec::isValidUtf8(bytes);
+        return QString::fromUtf8(bytes);
+    case Encoding::Gbk:
+        return TextCodec::decode(bytes, "GBK", ok);
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringDecoder dec(encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                         : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+        QString text = dec.decode(bytes);
+        *ok = !dec.hasError();
+        return text;
+    }
+    }
+    return QString();
+}
+
+// The text in the file's encoding; false when that encoding cannot hold it.
+bool encodeText(const QString& text, Encoding encoding, QByteArray* bytes) {
+    switch (encoding) {
+    case Encoding::Utf8:
+        *bytes = text.toUtf8();
+        return true;
+    case Encoding::Gbk:
+        *bytes = TextCodec::encode(text, "GBK");
+        return TextCodec::decode(*bytes, "GBK") == text;
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder enc(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                         : QStringEncoder::Utf16BE,
+                           QStringEncoder::Flag::Stateless);
+        *bytes = enc.encode(text);
+        return true;
+    }
+    }
+    return false;
+}
+
+// Cuts the bytes after each line feed: one byte wide, or one UTF-16 unit.
+std::vector<QByteArray> splitLines(const QByteArray& body, Encoding encoding) {
+    std::vector<QByteArray> lines;
+    const int unit = isUtf16(encoding) ? 2 : 1;
+    auto isLineFeed = [&](qsizetype i) {
+        if (unit == 1)
+            return body[i] == '\n';
+        const char lo = encoding == Encoding::Utf16LE ? body[i] : body[i + 1];
+        const char hi = encoding == Encoding::Utf16LE ? body[i + 1] : body[i];
+        return lo == '\n' && hi == 0;
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + unit <= body.size(); i += unit) {
+        if (isLineFeed(i)) {
+            lines.push_back(body.mid(start, i + unit - start));
+            start = i + unit;
+        }
+    }
+    if (start < body.size())
+        lines.push_back(body.mid(start));
+    return lines;
+}
+
+// The line end at the close of `raw` ("\r\n", "\n" or none), in bytes.
+qsizetype lineEndBytes(const QByteArray& raw, Encoding encoding, QString* eol) {
+    QByteArray lf, crlf;
+    encodeText(QStringLiteral("\n"), encoding, &lf);
+    encodeText(QStringLiteral("\r\n"), encoding, &crlf);
+    if (raw.endsWith(crlf)) {
+        *eol = QStringLiteral("\r\n");
+        return crlf.size();
+    }
+    if (raw.endsWith(lf)) {
+        *eol = QStringLiteral("\n");
+        return lf.size();
+    }
+    eol->clear();
+    return 0;
+}
+
+bool hasNonAscii(const QByteArray& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+// Bytes without a mark: UTF-8 when valid; else the majority of the non-ASCII
+// lines decides between UTF-8 with damaged lines and legacy GBK.
+Encoding guessEncoding(const QByteArray& body) {
+    if (TextCodec::isValidUtf8(body))
+        return Encoding::Utf8;
+    int utf8Lines = 0;
+    int otherLines = 0;
+    for (const QByteArray& line : splitLines(body, Encoding::Utf8)) {
+        if (!hasNonAscii(line))
+            continue;
+        if (TextCodec::isValidUtf8(line))
+            ++utf8Lines;
+        else
+            ++otherLines;
+    }
+    // A file written on a Chinese Windows desktop is in GBK.
+    return utf8Lines >= otherLines ? Encoding::Utf8 : Encoding::Gbk;
+}
+
+IniFileState load(const QString& path, IniFile* ini) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return IniFileState::Missing;
+    if (info.isDir())
+        return IniFileState::Folder;
+    if (!info.isFile()) // a pipe or device would block or never end
+        return IniFileState::Unreadable;
+    if (info.size() > kMaxIniFileSize)
+        return IniFileState::TooLarge;
     QFile f(path);
-    if (!f.exists())
-        return LoadResult::Missing;
     if (!f.open(QIODevice::ReadOnly))
-        return LoadResult::Failed;
-    QByteArray bytes = f.readAll();
+        return IniFileState::Unreadable;
+    QByteArray bytes = f.read(kMaxIniFileSize + 1);
     if (f.error() != QFileDevice::NoError)
-        return LoadResult::Failed;
+        return IniFileState::Unreadable;
+    if (bytes.size() > kMaxIniFileSize)
+        return IniFileState::TooLarge;
+
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        ini->bom = true;
-        bytes.remove(0, 3);
-    }
-    QString text;
-    if (TextCodec::isValidUtf8(bytes)) {
-        text = QString::fromUtf8(bytes);
+        ini->bom = bytes.left(3);
+        ini->encoding = Encoding::Utf8;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        ini->bom = bytes.left(2);
+        ini->encoding = Encoding::Utf16LE;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        ini->bom = bytes.left(2);
+        ini->encoding = Encoding::Utf16BE;
+    } else if (bytes.contains('\0')) {
+        return IniFileState::NotText;
     } else {
-        // A file written on a Chinese Windows desktop is in GBK.
-        ini->codec = "GBK";
-        text = TextCodec::decode(bytes, ini->codec);
+        ini->encoding = guessEncoding(bytes);
     }
-    int start = 0;
-    while (start < text.size()) {
-        int nl = text.indexOf(QLatin1Char('\n'), start);
+    const QByteArray body = bytes.mid(ini->bom.size());
+
+    for (QByteArray& raw : splitLines(body, ini->encoding)) {
         Line line;
-        if (nl < 0) {
-            line.text = text.mid(start);
-            start = int(text.size());
-        } else {
-            line.text = text.mid(start, nl - start);
-            line.eol = QStringLiteral("\n");
-            start = nl + 1;
-        }
-        if (line.text.endsWith(QLatin1Char('\r'))) {
-            line.text.chop(1);
-            line.eol.prepend(QLatin1Char('\r'));
-        }
+        const qsizetype eolSize = lineEndBytes(raw, ini->encoding, &line.eol);
+        bool ok = true;
+        line.text = decodeLine(raw.left(raw.size() - eolSize), ini->encoding, &ok);
+        if (!ok)
+            ini->lossless = false;
+        if (line.text.contains(QChar(0)))
+            return IniFileState::NotText;
+        line.raw = std::move(raw);
         ini->lines.push_back(std::move(line));
     }
-    return LoadResult::Ok;
+    return IniFileState::Ok;
 }
 
 std::optional<QString> sectionName(const QString& line) {
@@ -147,21 +272,13 @@ Found find(const IniFile& ini, const QString& section, const QString& key) {
     return f;
 }
 
-// The key's value, or nothing when the key (or file) is missing; throws no
-// errors: a failed read gives `failed` = true.
+// The key's value, or nothing when the key is missing or the file cannot be
+// used (the reader's default applies to both).
 std::optional<QString> readValue(const QString& section, const QString& key,
-                                 const QString& fileName, bool* failed) {
-    *failed = false;
+                                 const QString& fileName) {
     IniFile ini;
-    switch (load(resolvePath(fileName), &ini)) {
-    case LoadResult::Missing:
+    if (load(resolvePath(fileName), &ini) != IniFileState::Ok)
         return std::nullopt;
-    case LoadResult::Failed:
-        *failed = true;
-        return std::nullopt;
-    case LoadResult::Ok:
-        break;
-    }
     Found f = find(ini, section, key);
     if (f.keyLine < 0)
         return std::nullopt;
@@ -217,76 +334,88 @@ bool parseIniInteger(const QString& text, int* value) {
 
 QString iniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& fileName) {
-    bool failed = false;
-    auto v = readValue(section, key, fileName, &failed);
-    if (failed)
-        return QString();
-    return v ? *v : defaultValue;
+    return readValue(section, key, fileName).value_or(defaultValue);
 }
 
 int iniReadInteger(const QString& section, const QString& key, int defaultValue,
                    const QString& fileName) {
-    bool failed = false;
-    auto v = readValue(section, key, fileName, &failed);
-    if (failed)
-        return -1;
     int parsed = 0;
-    if (v && parseIniInteger(*v, &parsed))
+    if (auto v = readValue(section, key, fileName); v && parseIniInteger(*v, &parsed))
         return parsed;
     return defaultValue;
 }
 
 bool iniReadBool(const QString& section, const QString& key, bool defaultValue,
                  const QString& fileName) {
-    bool failed = false;
-    auto v = readValue(section, key, fileName, &failed);
-    if (failed)
-        return false;
     int parsed = 0;
-    if (v && parseIniInteger(*v, &parsed))
+    if (auto v = readValue(section, key, fileName); v && parseIniInteger(*v, &parsed))
         return parsed != 0;
     return defaultValue;
+}
+
+IniFileState iniFileState(const QString& fileName) {
+    IniFile ini;
+    return load(resolvePath(fileName), &ini);
 }
 
 bool iniWriteString(const QString& section, const QString& key, const QString& value,
                     const QString& fileName) {
     const QString path = resolvePath(fileName);
     IniFile ini;
-    if (load(path, &ini) == LoadResult::Failed)
-        return false;
-    // A line break inside the value would split the entry.
+    const IniFileState state = load(path, &ini);
+    if (state != IniFileState::Ok && state != IniFileState::Missing)
+        return false; // whatever stands there stays as it is
+    // A line break inside the value would split the entry, and a NUL would
+    // make the file unreadable as text.
     QString v = value;
-    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(0)})
+        v.replace(c, QLatin1Char(' '));
     const QString eol = newLineStyle(ini);
+    // A line that ends the file gets a line end before anything follows it.
+    auto endLine = [&](Line& line) {
+        if (!line.eol.isEmpty())
+            return;
+        line.eol = eol;
+        QByteArray bytes;
+        encodeText(eol, ini.encoding, &bytes);
+        line.raw += bytes;
+    };
     Found f = find(ini, section, key);
     if (f.keyLine >= 0) {
-        ini.lines[size_t(f.keyLine)].text = f.keySpelling + QLatin1Char('=') + v;
+        Line& line = ini.lines[size_t(f.keyLine)];
+        line.text = f.keySpelling + QLatin1Char('=') + v;
+        line.changed = true;
     } else if (f.sectionLine >= 0) {
-        Line& after = ini.lines[size_t(f.lastContentLine)];
-        if (after.eol.isEmpty())
-            after.eol = eol;
+        endLine(ini.lines[size_t(f.lastContentLine)]);
         ini.lines.insert(ini.lines.begin() + f.lastContentLine + 1,
-                         Line{key + QLatin1Char('=') + v, eol});
+                         Line{{}, key + QLatin1Char('=') + v, eol, true});
     } else {
-        if (!ini.lines.empty() && ini.lines.back().eol.isEmpty())
-            ini.lines.back().eol = eol;
-        ini.lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), eol});
-        ini.lines.push_back(Line{key + QLatin1Char('=') + v, eol});
+        if (!ini.lines.empty())
+            endLine(ini.lines.back());
+        ini.lines.push_back(Line{{}, QLatin1Char('[') + section + QLatin1Char(']'), eol, true});
+        ini.lines.push_back(Line{{}, key + QLatin1Char('=') + v, eol, true});
     }
-    QString text;
-    for (const Line& l : ini.lines)
-        text += l.text + l.eol;
-    QByteArray bytes;
-    if (ini.codec != "UTF-8") {
-        bytes = TextCodec::encode(text, ini.codec);
-        // Keep the legacy encoding only while it can hold every character.
-        if (TextCodec::decode(bytes, ini.codec) != text)
-            bytes = text.toUtf8();
-    } else {
-        bytes = text.toUtf8();
+
+    QByteArray bytes = ini.bom;
+    for (const Line& l : ini.lines) {
+        if (!l.changed) {
+            bytes += l.raw;
+            continue;
+        }
+        QByteArray encoded;
+        if (!encodeText(l.text + l.eol, ini.encoding, &encoded)) {
+            // The legacy code page cannot hold the value: the whole file moves
+            // to UTF-8, unless bytes it could not decode would be lost.
+            if (!ini.lossless)
+                return false;
+            QString text;
+            for (const Line& all : ini.lines)
+                text += all.text + all.eol;
+            bytes = ini.bom + text.toUtf8();
+            break;
+        }
+        bytes += encoded;
     }
-    if (ini.bom)
-        bytes.prepend("\xEF\xBB\xBF");
     // Written to a new file and renamed over the old one, so a power cut
     // leaves either the old or the new configuration, never half of one.
     QSaveFile out(path);

@@ -8,8 +8,19 @@ inline const QString kMainSection = QStringLiteral("Main");
 
 // INI access that keeps the file as it is: section and key names match
 // without letter case, a write changes (or adds) one line and leaves every
-// other line, comment and unknown key untouched. Each call reads the file
-// afresh, so every read sees every earlier write.
+// other byte of the file untouched. Each call reads the file afresh, so every
+// read sees every earlier write.
+//
+// Encodings: a byte-order mark decides (UTF-8, UTF-16 LE or BE) and is kept.
+// Without one, valid UTF-8 is UTF-8; a file whose non-ASCII lines are mostly
+// not UTF-8 is a legacy GBK file; otherwise it is UTF-8 with a few damaged
+// lines, each of which reads with U+FFFD where its bad bytes are. New lines
+// are written in the file's encoding (a GBK file that cannot hold a value
+// becomes UTF-8, unless it has undecodable bytes that would be lost).
+//
+// A read that cannot use the file (see IniFileState) gives the caller's
+// default, exactly as for a missing file; a write to it fails and leaves it
+// as it is.
 QString iniReadString(const QString& section, const QString& key, const QString& defaultValue,
                       const QString& fileName);
 int iniReadInteger(const QString& section, const QString& key, int defaultValue,
@@ -19,6 +30,18 @@ bool iniReadBool(const QString& section, const QString& key, bool defaultValue,
 bool iniWriteString(const QString& section, const QString& key, const QString& value,
                     const QString& fileName);
 bool iniWriteBool(const QString& section, const QString& key, bool value, const QString& fileName);
+
+enum class IniFileState {
+    Missing,
+    Ok,
+    Folder,     // a folder stands where the file should be
+    Unreadable, // no permission, not a regular file, or a read error
+    NotText,    // holds NUL characters: not a text file (or UTF-16 without a mark)
+    TooLarge,   // larger than kMaxIniFileSize
+};
+constexpr qint64 kMaxIniFileSize = 1024 * 1024;
+// What a read of `fileName` would find, without changing anything.
+IniFileState iniFileState(const QString& fileName);
 
 // Integer text as the configuration holds it: decimal with an optional minus,
 // or hexadecimal after "$" or "0x". Returns false for anything else.

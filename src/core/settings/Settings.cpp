@@ -1,7 +1,10 @@
 #include "core/settings/Settings.h"
 
 #include "core/settings/IniFile.h"
+#include "core/support/ProgramFolder.h"
 #include "core/support/TextCodec.h"
+
+#include <QDir>
 
 namespace Settings {
 
@@ -65,8 +68,24 @@ QString readText(const QString& key, Reader reader) {
     return iniReadString(kMainSection, key, defaultFor(key, reader), kConfigFile);
 }
 
+namespace {
+// The values a number key may sensibly hold; anything else reads as the
+// default. Sizes in points, offsets in pixels: far beyond any screen, yet
+// small enough that adding them to a screen position cannot overflow.
+bool inRange(const QString& key, int value) {
+    if (key.endsWith(QLatin1String("FontSize"), Qt::CaseInsensitive))
+        return value >= 1 && value <= 1000;
+    for (const char* side : {"Top", "Bottom", "Left", "Right"})
+        if (key.endsWith(QLatin1String(side), Qt::CaseInsensitive))
+            return value >= -100000 && value <= 100000;
+    return true;
+}
+} // namespace
+
 int readInteger(const QString& key, Reader reader) {
-    return iniReadInteger(kMainSection, key, defaultFor(key, reader).toInt(), kConfigFile);
+    const int defaultValue = defaultFor(key, reader).toInt();
+    const int value = iniReadInteger(kMainSection, key, defaultValue, kConfigFile);
+    return inRange(key, value) ? value : defaultValue;
 }
 
 bool readBool(const QString& key, Reader reader) {
@@ -79,6 +98,31 @@ bool writeText(const QString& key, const QString& value) {
 
 bool writeBool(const QString& key, bool value) {
     return iniWriteBool(kMainSection, key, value, kConfigFile);
+}
+
+QString configFileProblem() {
+    QString what;
+    switch (iniFileState(kConfigFile)) {
+    case IniFileState::Missing:
+    case IniFileState::Ok:
+        return QString();
+    case IniFileState::Folder:
+        what = QStringLiteral("是一个文件夹，无法读取");
+        break;
+    case IniFileState::Unreadable:
+        what = QStringLiteral("无法读取（没有读取权限或读取出错）");
+        break;
+    case IniFileState::NotText:
+        what = QStringLiteral("不是文本文件");
+        break;
+    case IniFileState::TooLarge:
+        what = QStringLiteral("大于 1 MB，不是本程序的配置文件");
+        break;
+    }
+    return QStringLiteral("配置文件 ") + QDir::toNativeSeparators(programFolder() + kConfigFile) +
+           QStringLiteral(" ") + what +
+           QStringLiteral("。\n本次抽奖使用默认设置，"
+                          "设置的修改也无法保存。请修复或删除该文件后重新启动程序。");
 }
 
 namespace {

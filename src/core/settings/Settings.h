@@ -24,11 +24,19 @@ const QList<Key>& keys();
 // The default `reader` uses for `key` (empty when it does not read the key).
 QString defaultFor(const QString& key, Reader reader);
 
+// A file that cannot be used reads like a missing one: every reader gets its
+// default (never empty text, -1 or false in its place).
 QString readText(const QString& key, Reader reader);
+// Font sizes outside 1 to 1000 points and offsets beyond 100,000 pixels
+// either way read as the default, like a value that is no number.
 int readInteger(const QString& key, Reader reader);
 bool readBool(const QString& key, Reader reader);
 bool writeText(const QString& key, const QString& value);
 bool writeBool(const QString& key, bool value);
+
+// Why the configuration file cannot be used, as a message for the user;
+// empty when it is fine or missing.
+QString configFileProblem();
 
 // The encoding of exported lists: `ExportEncoding` ("GBK" for spreadsheets
 // on a Chinese Windows desktop), else the system's legacy code page ("UTF-8"

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -38,6 +39,7 @@ struct Connection {
     sqlite3* db = nullptr;
     dev_t dev = 0;
     ino_t ino = 0;
+    std::optional<DatabaseExtras> extras; // once both are in place
 };
 
 std::map<QString, Connection>& connections() {
@@ -149,7 +151,7 @@ sqlite3* openDatabase(const QString& path, bool* owned) {
     }
     if (!exists)
         statFile(path, &dev, &ino);
-    map[key] = Connection{db, dev, ino};
+    map[key] = Connection{db, dev, ino, std::nullopt};
     *owned = false;
     return db;
 }
@@ -223,6 +225,73 @@ StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode) {
     }
     sqlite3_finalize(st);
     return StatementResult{};
+}
+
+bool hasTable(sqlite3* db, const char* name) {
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type = 'table' and name = ?", -1,
+                           &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+bool hasColumn(sqlite3* db, const char* table, const char* column) {
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    const QByteArray sql = QByteArray("pragma table_info(") + table + ')';
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (!found && sqlite3_step(st) == SQLITE_ROW)
+            found = equalsIgnoringAsciiCase(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                QString::fromLatin1(column));
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+// The draw log only ever grows: the triggers refuse any change or removal
+// of a row, whichever statement asks for it.
+const char kDrawLogSchema[] =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS tb_DrawLog ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, LogTime TEXT, Event TEXT, PrizeID INTEGER,"
+    " PrizeName TEXT, Round INTEGER, Title TEXT);"
+    "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoUpdate BEFORE UPDATE ON tb_DrawLog"
+    " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never changed'); END;"
+    "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoDelete BEFORE DELETE ON tb_DrawLog"
+    " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never removed'); END;"
+    "COMMIT;";
+const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
+
+// Adds what is missing of the extras to a file that has the schema. A file
+// without tb_Name gets nothing: it is no database of the draw (yet).
+DatabaseExtras setUpExtras(sqlite3* db) {
+    DatabaseExtras e;
+    if (!hasTable(db, "tb_Name"))
+        return e;
+    auto run = [&](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        if (e.error.isEmpty())
+            e.error =
+                errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(sql));
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+    if (!hasTable(db, "tb_DrawLog"))
+        run(kDrawLogSchema);
+    if (!hasColumn(db, "tb_Name", "VoidPrizeID"))
+        run(kVoidMarkSchema);
+    e.drawLog = hasTable(db, "tb_DrawLog");
+    e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
+    // "IF NOT EXISTS" passes over a view or index of that name without a word.
+    if (!e.drawLog && e.error.isEmpty())
+        e.error = QStringLiteral("The name tb_DrawLog is taken by an object that is no table");
+    return e;
 }
 
 } // namespace
@@ -388,47 +457,39 @@ bool recordExists(const QString& table, const QString& column, const QString& va
 }
 
 namespace {
-void collect(QStringList* errors, const StatementResult& r) {
-    if (!r.ok)
-        *errors << r.error;
+// Gives the neighbour at `sortValue`+`step` the row's sort value, then the row
+// the neighbour's; the error texts of statements that failed, in order.
+QStringList swapWithNeighbour(const QString& table, const QString& column, qint64 id,
+                              const QString& sortValue, const QString& step) {
+    QStringList errors;
+    for (const QStringList& lines :
+         {QStringList{QStringLiteral(" update ") + table,
+                      QStringLiteral(" set    ") + column + '=' + sortValue,
+                      QStringLiteral(" where  ") + column + '=' + sortValue + step},
+          QStringList{QStringLiteral(" update ") + table,
+                      QStringLiteral(" set    ") + column + '=' + sortValue + step,
+                      QStringLiteral(" where id =") + QString::number(id)}}) {
+        const StatementResult r = execSql(joinSqlLines(lines), kDatabaseFile);
+        if (!r.ok)
+            errors << r.error;
+    }
+    return errors;
 }
 } // namespace
 
 QStringList moveSortUp(const QString& table, const QString& column, qint64 id,
                        const QString& sortValue) {
-    QStringList errors;
     if (parseInteger(sortValue) <= 1)
-        return errors;
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue,
-                                  QStringLiteral(" where  ") + column + '=' + sortValue + "-1"}),
-                    kDatabaseFile));
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue + "-1",
-                                  QStringLiteral(" where id =") + QString::number(id)}),
-                    kDatabaseFile));
-    return errors;
+        return {};
+    return swapWithNeighbour(table, column, id, sortValue, QStringLiteral("-1"));
 }
 
 QStringList moveSortDown(const QString& table, const QString& column, qint64 id,
                          const QString& sortValue) {
-    QStringList errors;
-    const qint64 s = parseInteger(sortValue);
-    if (selectMax(table, column, kDatabaseFile) == s)
-        return errors;
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue,
-                                  QStringLiteral(" where  ") + column + '=' + sortValue + "+1"}),
-                    kDatabaseFile));
-    collect(&errors,
-            execSql(joinSqlLines({QStringLiteral(" update ") + table,
-                                  QStringLiteral(" set    ") + column + '=' + sortValue + "+1",
-                                  QStringLiteral(" where id =") + QString::number(id)}),
-                    kDatabaseFile));
-    return errors;
+    const qint64 sort = parseInteger(sortValue); // before any statement runs
+    if (selectMax(table, column, kDatabaseFile) == sort)
+        return {};
+    return swapWithNeighbour(table, column, id, sortValue, QStringLiteral("+1"));
 }
 
 qint64 selectMax(const QString& table, const QString& column, const QString& dbFile) {
@@ -497,6 +558,43 @@ void Transaction::rollback() {
         return;
     observe(QStringLiteral("ROLLBACK"));
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+StatementResult execTransaction(const QStringList& statements, const QString& dbFile) {
+    Transaction t(dbFile);
+    StatementResult r = t.begin();
+    for (const QString& sql : statements) {
+        if (!r)
+            return r;
+        r = t.exec(sql);
+    }
+    if (!r)
+        return r;
+    return t.commit();
+}
+
+DatabaseExtras databaseExtras(const QString& dbFile) {
+    const QString path = appFilePath(dbFile);
+    bool owned = false;
+    sqlite3* db = openDatabase(path, &owned);
+    if (owned) {
+        // A connection that could not be set up for reuse (a wrong key, a
+        // foreign file, another program holding it): with a wrong key the
+        // tables are not even readable and every statement reports that
+        // itself; a file held elsewhere says why the extras are missing.
+        const DatabaseExtras e = setUpExtras(db);
+        sqlite3_close_v2(db);
+        return e;
+    }
+    Connection& c = connections()[QDir::cleanPath(path)];
+    if (c.extras)
+        return *c.extras;
+    // Only a complete set-up is kept; after a failure (the file locked by
+    // another client, say) the next call tries again.
+    const DatabaseExtras e = setUpExtras(db);
+    if (e.drawLog && e.voidMark)
+        c.extras = e;
+    return e;
 }
 
 QByteArray databaseKey() {
@@ -568,6 +666,8 @@ void ensureDatabase() {
     if (rc != SQLITE_OK) {
         text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(kSchema));
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    } else {
+        setUpExtras(db);
     }
     sqlite3_free(err);
     releaseDatabase(path, db, owned, rc);

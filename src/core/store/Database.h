@@ -137,6 +137,23 @@ private:
     QStringList m_texts;
 };
 
+// The statements in order as one transaction: all of them or none. The first
+// failure rolls everything back and comes back as the result.
+StatementResult execTransaction(const QStringList& statements, const QString& dbFile);
+
+// What the program keeps in the database beside the tables and view every
+// client knows: the draw log (table tb_DrawLog) and the mark of a voided win
+// (column VoidPrizeID of tb_Name). A file that lacks them gets them when it
+// is first asked about; when that fails the program works without them.
+struct DatabaseExtras {
+    bool drawLog = false;
+    bool voidMark = false;
+    QString error; // the engine's reason when one of them could not be added
+};
+// The extras of the database file, set up at the first call for the file.
+// Open and key errors are thrown as AppError.
+DatabaseExtras databaseExtras(const QString& dbFile);
+
 // The database key: the setting QUORVA_DB_KEY, with the delivered key as default.
 QByteArray databaseKey();
 // Tests (and tools) may use another key; drops open connections.

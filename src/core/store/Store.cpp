@@ -30,6 +30,72 @@ Prize prizeFrom(const QueryResult& r) {
     return p;
 }
 
+// The log's own columns: when, what, which prize, which round, which text.
+const QString kLogInsert =
+    QStringLiteral(" insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, Title) ");
+const QString kLogNow = QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')");
+
+const QString kEventWin = QStringLiteral("中奖");
+const QString kEventVoid = QStringLiteral("作废");
+const QString kEventDeletePrize = QStringLiteral("删除奖项");
+
+QString clearingEvent(WinnersClearing why) {
+    switch (why) {
+    case WinnersClearing::Restart:
+        return QStringLiteral("重新开始抽奖");
+    case WinnersClearing::ClearWinners:
+        return QStringLiteral("清空中奖记录");
+    case WinnersClearing::ClearEverything:
+        return QStringLiteral("清空全部奖项和中奖记录");
+    }
+    return QString();
+}
+
+// A log row; `prizeId` and `round` are digits or empty (NULL), the prize's
+// name is read as it is at that moment.
+QString logStatement(const QString& event, const QString& prizeId = QString(),
+                     const QString& round = QString(), const std::optional<QString>& title = {}) {
+    const QString null = QStringLiteral("null");
+    const QString prizeName = prizeId.isEmpty()
+                                  ? null
+                                  : QStringLiteral("(select Title from tb_Prize where id = ") +
+                                        prizeId + QLatin1Char(')');
+    return joinSqlLines({kLogInsert, QStringLiteral(" values(") + kLogNow + QStringLiteral(", ") +
+                                         quoteSql(event) + QStringLiteral(", ") +
+                                         (prizeId.isEmpty() ? null : prizeId) +
+                                         QStringLiteral(", ") + prizeName + QStringLiteral(", ") +
+                                         (round.isEmpty() ? null : round) + QStringLiteral(", ") +
+                                         (title ? quoteSql(*title) : null) + QStringLiteral(") ")});
+}
+
+QString winnerStatement(const QString& prizeId, const QString& title) {
+    return joinSqlLines({QStringLiteral(" update tb_Name "),
+                         QStringLiteral(" set PrizeID = ") + prizeId,
+                         QStringLiteral(" where Title =") + quoteSql(title)});
+}
+
+// Every clearing of winners also ends the voids it concerns: a voided entry
+// may be drawn again once the winners are cleared.
+QString clearVoidsStatement(const QString& prizeId = QString()) {
+    return joinSqlLines({QStringLiteral(" update tb_Name "),
+                         QStringLiteral(" set VoidPrizeID = null "),
+                         prizeId.isEmpty() ? QStringLiteral(" where VoidPrizeID is not null ")
+                                           : QStringLiteral(" where VoidPrizeID =") + prizeId});
+}
+
+// A clearing's statements, framed by its log row and the end of its voids.
+StatementResult runClearing(const QString& event, const QString& prizeId,
+                            const QStringList& statements) {
+    const DatabaseExtras extras = databaseExtras(kDatabaseFile);
+    QStringList all;
+    if (extras.drawLog)
+        all << logStatement(event, prizeId); // first, while the prize still has its name
+    all << statements;
+    if (extras.voidMark)
+        all << clearVoidsStatement(prizeId);
+    return execTransaction(all, kDatabaseFile);
+}
+
 QString prizeValues(const PrizeInput& p) {
     return quoteSql(p.title) + QStringLiteral(", ") + QString::number(p.allNum) +
            QStringLiteral(", ") + QString::number(p.perNum) + QStringLiteral(", ") +
@@ -68,10 +134,18 @@ std::optional<Prize> nextPrize(const QString& order) {
 }
 
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
-    QStringList lines{QStringLiteral(" select * "), QStringLiteral(" from tb_Name ")};
-    if (noRepeat)
+    // Only the texts, in the engine's own order: the picker chooses at random,
+    // so shuffling the pool as well would only cost time.
+    QStringList lines{QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
+    if (databaseExtras(kDatabaseFile).voidMark) {
+        if (noRepeat)
+            lines << QStringLiteral(" where (PrizeID is null or PrizeID = '') ")
+                  << QStringLiteral(" and VoidPrizeID is null ");
+        else
+            lines << QStringLiteral(" where VoidPrizeID is null ");
+    } else if (noRepeat) {
         lines << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
-    lines << QStringLiteral(" order by random() ");
+    }
     QueryResult r = query(lines);
     QStringList out;
     out.reserve(r.rowCount());
@@ -84,6 +158,87 @@ QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
     return out;
 }
 
+QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& title) {
+    return logStatement(kEventWin, prizeId, QString::number(round), title);
+}
+
+std::optional<Winner> winner(qint64 nameId) {
+    QueryResult r =
+        query({QStringLiteral(" select n.Title as NameTitle, n.PrizeID, p.Title as PrizeTitle "),
+               QStringLiteral(" from tb_Name n "),
+               QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+               QStringLiteral(" where n.id =") + QString::number(nameId)});
+    if (r.atEnd())
+        return std::nullopt;
+    const std::optional<qint64> prize = parseId(r.fieldAsString(QStringLiteral("PrizeID")));
+    if (!prize)
+        return std::nullopt; // NULL or empty text: no win
+    return Winner{r.fieldAsString(QStringLiteral("NameTitle")), *prize,
+                  r.fieldAsString(QStringLiteral("PrizeTitle"))};
+}
+
+VoidOutcome voidWinner(qint64 nameId, qint64 prizeId, QString* error) {
+    const DatabaseExtras extras = databaseExtras(kDatabaseFile);
+    if (!extras.voidMark)
+        return VoidOutcome::Unavailable;
+    const QString id = QString::number(nameId);
+    const QString prize = QString::number(prizeId);
+    Transaction t(kDatabaseFile);
+    auto failed = [error](const StatementResult& r) {
+        if (error)
+            *error = r.error;
+        return VoidOutcome::Failed;
+    };
+    StatementResult r = t.begin();
+    if (!r)
+        return failed(r);
+    if (extras.drawLog) {
+        // Read before the change: the text, the prize and the round of the win.
+        r = t.exec(joinSqlLines(
+            {kLogInsert,
+             QStringLiteral(" select ") + kLogNow + QStringLiteral(", ") + quoteSql(kEventVoid) +
+                 QStringLiteral(", n.PrizeID, p.Title, "),
+             QStringLiteral(" (select l.Round from tb_DrawLog l where l.Event = ") +
+                 quoteSql(kEventWin) +
+                 QStringLiteral(" and l.PrizeID = n.PrizeID and l.Title = n.Title order by l.id "
+                                "desc limit 1), n.Title "),
+             QStringLiteral(" from tb_Name n left join tb_Prize p on p.id = n.PrizeID "),
+             QStringLiteral(" where n.id =") + id + QStringLiteral(" and n.PrizeID =") + prize}));
+        if (!r)
+            return failed(r);
+    }
+    r = t.exec(joinSqlLines({QStringLiteral(" update tb_Name "),
+                             QStringLiteral(" set VoidPrizeID = PrizeID, PrizeID = null "),
+                             QStringLiteral(" where id =") + id,
+                             QStringLiteral(" and PrizeID =") + prize}));
+    if (!r)
+        return failed(r);
+    if (t.changes() == 0)
+        return VoidOutcome::NotAWinner; // the log row goes with the rollback
+    r = t.commit();
+    if (!r)
+        return failed(r);
+    return VoidOutcome::Voided;
+}
+
+QList<DrawLogEntry> drawLog() {
+    QList<DrawLogEntry> out;
+    if (!databaseExtras(kDatabaseFile).drawLog)
+        return out;
+    QueryResult r =
+        query({QStringLiteral(" select LogTime, Event, PrizeID, PrizeName, Round, Title "),
+               QStringLiteral(" from tb_DrawLog "), QStringLiteral(" order by id asc ")});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << DrawLogEntry{r.fieldAsString(QStringLiteral("LogTime")),
+                            r.fieldAsString(QStringLiteral("Event")),
+                            r.fieldAsString(QStringLiteral("PrizeID")),
+                            r.fieldAsString(QStringLiteral("PrizeName")),
+                            r.fieldAsString(QStringLiteral("Round")),
+                            r.fieldAsString(QStringLiteral("Title"))};
+    return out;
+}
+
 std::optional<Prize> prize(const QString& prizeId) {
     QueryResult r = query({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
                            QStringLiteral(" where id =") + prizeId});
@@ -92,8 +247,9 @@ std::optional<Prize> prize(const QString& prizeId) {
     return prizeFrom(r);
 }
 
-RoundRecord recordRound(const QString& prizeId, const QStringList& titles) {
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles, qint64 round) {
     RoundRecord out;
+    const bool log = databaseExtras(kDatabaseFile).drawLog;
     try {
         Transaction t(kDatabaseFile);
         out.result = t.begin();
@@ -112,16 +268,19 @@ RoundRecord recordRound(const QString& prizeId, const QStringList& titles) {
         for (const QString& title : titles) {
             if (left <= 0)
                 break;
-            out.result = t.exec(joinSqlLines({QStringLiteral(" update tb_Name "),
-                                              QStringLiteral(" set PrizeID = ") + prizeId,
-                                              QStringLiteral(" where Title =") + quoteSql(title)}));
+            out.result = t.exec(winnerStatement(prizeId, title));
+            const int changed = out.result ? t.changes() : 0;
+            // Each win has its row in the draw log, in the same transaction;
+            // an entry removed meanwhile is recorded nowhere and gets none.
+            if (out.result && log && changed > 0)
+                out.result = t.exec(winnerLogStatement(prizeId, round, title));
             if (!out.result) {
                 out.recorded.clear();
                 return out; // the transaction rolls back as it goes
             }
-            if (t.changes() > 0) {
+            if (changed > 0) {
                 out.recorded << title;
-                left -= t.changes();
+                left -= changed;
             }
         }
         out.result = t.commit();
@@ -178,22 +337,42 @@ StatementResult updatePrize(qint64 id, const PrizeInput& prize) {
                 QStringLiteral(" where id =") + QString::number(id)});
 }
 
-StatementResult deletePrize(qint64 id) {
-    return run({QStringLiteral(" delete from tb_Prize "),
-                QStringLiteral(" where id =") + QString::number(id)});
+QString missingExtrasWarning() {
+    const DatabaseExtras extras = databaseExtras(kDatabaseFile);
+    if (extras.error.isEmpty() || (extras.drawLog && extras.voidMark))
+        return QString();
+    QString text;
+    if (!extras.drawLog && !extras.voidMark)
+        text = QStringLiteral("无法在数据库中添加抽奖记录和作废标记。抽奖照常进行，但不写抽奖记录，"
+                              "也不能作废重抽。");
+    else if (!extras.drawLog)
+        text = QStringLiteral("无法在数据库中添加抽奖记录。抽奖照常进行，但不写抽奖记录。");
+    else
+        text = QStringLiteral("无法在数据库中添加作废标记。抽奖照常进行，但不能作废重抽。");
+    return text + QStringLiteral("\r") + extras.error;
 }
 
-StatementResult clearPrizeWinners(qint64 id) {
-    return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null "),
-                QStringLiteral(" where PrizeID =") + QString::number(id)});
+StatementResult deletePrizeAndWinners(qint64 id) {
+    const QString prize = QString::number(id);
+    return runClearing(
+        kEventDeletePrize, prize,
+        {joinSqlLines(
+             {QStringLiteral(" delete from tb_Prize "), QStringLiteral(" where id =") + prize}),
+         joinSqlLines({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null "),
+                       QStringLiteral(" where PrizeID =") + prize})});
 }
 
-StatementResult deleteAllPrizes() {
-    return run({QStringLiteral(" delete from tb_Prize ")});
+StatementResult deleteAllPrizesAndWinners() {
+    return runClearing(clearingEvent(WinnersClearing::ClearEverything), QString(),
+                       {joinSqlLines({QStringLiteral(" delete from tb_Prize ")}),
+                        joinSqlLines({QStringLiteral(" update tb_Name "),
+                                      QStringLiteral(" set PrizeID = null ")})});
 }
 
-StatementResult clearAllWinners() {
-    return run({QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = null ")});
+StatementResult clearAllWinners(WinnersClearing why) {
+    return runClearing(clearingEvent(why), QString(),
+                       {joinSqlLines({QStringLiteral(" update tb_Name "),
+                                      QStringLiteral(" set PrizeID = null ")})});
 }
 
 QStringList movePrizeUp(qint64 id, const QString& sort) {

@@ -51,6 +51,38 @@ struct PrizeResult {
     QStringList winners;
 };
 
+// An entry that holds a prize now, as the void asks about it.
+struct Winner {
+    QString title;
+    qint64 prizeId = 0;
+    QString prizeTitle; // the prize's Title (its award name); empty when the prize is gone
+};
+
+// Which clearing of every winner the draw log records.
+enum class WinnersClearing {
+    Restart,         // "重新开始抽奖" on the draw screen
+    ClearWinners,    // "清空中奖记录" in the participant or the prize list
+    ClearEverything, // "清空全部奖项和中奖记录" in the prize list
+};
+
+// What a void did.
+enum class VoidOutcome {
+    Voided,
+    NotAWinner,  // the entry holds that prize no more (changed meanwhile)
+    Unavailable, // the database has no void mark (see DatabaseExtras)
+    Failed,      // a statement failed; nothing changed (see the error)
+};
+
+// One row of the draw log, as the export writes it.
+struct DrawLogEntry {
+    QString time;
+    QString event;
+    QString prizeId;
+    QString prizeName;
+    QString round;
+    QString title;
+};
+
 // What recording a round did.
 struct RoundRecord {
     // A failure records nothing of the round; the error text says why.
@@ -76,7 +108,8 @@ QList<Prize> prizes();
 // "desc" or empty); none when every prize has all its winners.
 std::optional<Prize> nextPrize(const QString& order);
 // The texts of every entry that may win (entries without a prize when
-// `noRepeat`), in random order.
+// `noRepeat`), in no particular order. An entry whose win was voided never may,
+// until the winners are cleared.
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});
 // The prize with this id as the view shows it now; none when it is gone.
 std::optional<Prize> prize(const QString& prizeId);
@@ -85,16 +118,34 @@ std::optional<Prize> prize(const QString& prizeId);
 // that transaction, so at most the places left at that moment are recorded
 // (the first texts given), and nobody when the prize is gone, whatever else
 // changed the prize meanwhile.
-RoundRecord recordRound(const QString& prizeId, const QStringList& titles);
+RoundRecord recordRound(const QString& prizeId, const QStringList& titles, qint64 round);
+// The statement that appends a win to the draw log; it belongs in the
+// transaction that records the win.
+QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& title);
+// The entry with this id when it holds a prize now.
+std::optional<Winner> winner(qint64 nameId);
+// Takes the prize away from a winner and frees its place: the entry stays,
+// is drawn no more until the winners are cleared, and the draw log records
+// the void. Only while the entry still holds `prizeId`.
+VoidOutcome voidWinner(qint64 nameId, qint64 prizeId, QString* error);
+// The draw log, oldest first (empty when the database has none).
+QList<DrawLogEntry> drawLog();
+// What the user is told when the draw log or the void mark could not be
+// added to the database (the draw then goes on without them); empty when
+// both are there.
+QString missingExtrasWarning();
 // Every prize that has winners, in ascending Sort, with its winners.
 QList<PrizeResult> results(const KeepAlive& keepAlive = {});
 
 StatementResult addPrize(const PrizeInput& prize);
 StatementResult updatePrize(qint64 id, const PrizeInput& prize);
-StatementResult deletePrize(qint64 id);
-StatementResult clearPrizeWinners(qint64 id);
-StatementResult deleteAllPrizes();
-StatementResult clearAllWinners();
+// Deletes a prize and clears its winners (and the voids of it) in one
+// transaction, recorded in the draw log.
+StatementResult deletePrizeAndWinners(qint64 id);
+// Deletes every prize and clears every winner, in one transaction, recorded.
+StatementResult deleteAllPrizesAndWinners();
+// Clears every winner and every void, in one transaction, recorded as `why`.
+StatementResult clearAllWinners(WinnersClearing why);
 // Swap a prize with its neighbour in the list order; the error texts of
 // statements that failed (empty when all went well).
 QStringList movePrizeUp(qint64 id, const QString& sort);

@@ -588,9 +588,8 @@ void GridAdapter::queueNewText(int row, int column, const QString& text) {
 // ---------------------------------------------------------------------------
 // Text export
 
-void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec) {
-    if (!grid)
-        return;
+void exportListToFile(const QString& fileName, const QStringList& header, int rowCount,
+                      const std::function<QStringList(int row)>& row, const QByteArray& codec) {
     const QString path = Dialogs::askSaveFileName(kSaveFilter, kSaveExtension, fileName);
     if (path.isEmpty())
         return;
@@ -602,7 +601,22 @@ void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArr
         if (!old.remove())
             throw AppError(QStringLiteral("无法删除文件 %1：%2").arg(path, old.errorString()));
     }
+    if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
+        QList<QStringList> rows;
+        rows.reserve(rowCount);
+        for (int r = 0; r < rowCount; ++r)
+            rows << row(r);
+        QString error;
+        if (!XlsxWriter::write(path, header, rows, &error))
+            throw AppError(error);
+        return;
+    }
+    writeTabList(path, header, rowCount, row, codec);
+}
 
+void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec) {
+    if (!grid)
+        return;
     std::vector<int> columns; // visible columns in definition order, not screen order
     QStringList header;
     for (int c = 0; c < grid->columnCount(); ++c)
@@ -610,22 +624,8 @@ void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArr
             columns.push_back(c);
             header << grid->columnCaption(c);
         }
-    if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
-        QList<QStringList> rows;
-        rows.reserve(grid->rowCount());
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            QStringList fields;
-            for (int c : columns)
-                fields << grid->cell(c, row);
-            rows << fields;
-        }
-        QString error;
-        if (!XlsxWriter::write(path, header, rows, &error))
-            throw AppError(error);
-        return;
-    }
-    writeTabList(
-        path, header, grid->rowCount(),
+    exportListToFile(
+        fileName, header, grid->rowCount(),
         [&](int row) {
             QStringList fields;
             fields.reserve(qsizetype(columns.size()));

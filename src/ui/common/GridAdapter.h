@@ -107,3 +107,7 @@ bool isNumeric(const QString& text);
 // dialog (visible columns in definition order, TAB after every field, CR LF
 // after every line), in `codec`.
 void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec);
+// The same for any list: a header and rows, saved as tab-separated text in
+// `codec`, or as an Excel workbook when the chosen name ends in .xlsx.
+void exportListToFile(const QString& fileName, const QStringList& header, int rowCount,
+                      const std::function<QStringList(int row)>& row, const QByteArray& codec);

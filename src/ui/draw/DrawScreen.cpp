@@ -8,6 +8,7 @@
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Colors.h"
 #include "ui/common/EventPump.h"
+#include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Resources.h"
 #include "ui/common/UserAction.h"
@@ -18,10 +19,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -237,6 +240,8 @@ void DrawScreen::buildMenu() {
                                  QStringLiteral("export"));
     QAction* restart = add(QStringLiteral("NPrizeAgain"), QStringLiteral("重新开始抽奖"),
                            QStringLiteral("restart"));
+    QAction* exportLog =
+        add(QStringLiteral("NExportLog"), QStringLiteral("导出抽奖记录"), QStringLiteral("export"));
     m_menu->addSeparator();
     m_fullWindowAction = add(QStringLiteral("NFullWindow"), QStringLiteral("进入全屏显示 (&ESC)"),
                              QStringLiteral("fullscreen"));
@@ -258,6 +263,8 @@ void DrawScreen::buildMenu() {
             [this] { runUserAction([this] { Q_EMIT exportWinnersWanted(); }); });
     connect(restart, &QAction::triggered, this,
             [this] { runUserAction([this] { restartDraw(); }); });
+    connect(exportLog, &QAction::triggered, this,
+            [this] { runUserAction([this] { exportDrawLog(); }); });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
     connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
 }
@@ -447,7 +454,36 @@ void DrawScreen::onSpace() {
     }
 }
 
-void DrawScreen::selectCurrentPrize() {
+void DrawScreen::setRoundRunning(bool running) {
+    if (running == m_roundRunning)
+        return;
+    m_roundRunning = running;
+    Q_EMIT roundRunningChanged(running);
+}
+
+void DrawScreen::winnersChanged() {
+    switch (m_session.state()) {
+    case DrawState::Rolling:
+        // No round runs (a void is refused then): back from the results, the
+        // next Space stops nothing and selects the prize afresh.
+        return;
+    case DrawState::ResultsShown:
+        if (!m_session.busy())
+            m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
+        return;
+    case DrawState::Idle:
+    case DrawState::Ready:
+    case DrawState::AllDrawn:
+        selectCurrentPrize(false);
+        return;
+    }
+}
+
+void DrawScreen::selectCurrentPrize(bool askWhenAllDrawn) {
+    // A selection in the middle of a round lets it roll on, but the next
+    // Space starts a new round: the running one is over.
+    const auto settle = qScopeGuard(
+        [this] { setRoundRunning(m_roundRunning && m_session.state() == DrawState::Rolling); });
     const DrawSession::Selection selection = m_session.selectNextPrize();
     if (m_session.state() != DrawState::ResultsShown)
         leaveResultsView();
@@ -465,7 +501,7 @@ void DrawScreen::selectCurrentPrize() {
         m_showResultsAction->setEnabled(true);
         m_prizeTitle->setRawText(QString());
         m_prizePicture->clear();
-        if (askYesNo(kAllDrawnQuestion)) {
+        if (askWhenAllDrawn && askYesNo(kAllDrawnQuestion)) {
             m_session.showResults();
             showAllResults();
         }
@@ -491,6 +527,7 @@ QString rollingStatus(QString status) {
 void DrawScreen::startRound() {
     m_currentPrize->setRawText(rollingStatus(m_currentPrize->rawText())); // not re-centred
     placeStatusLine(false);
+    setRoundRunning(true); // before the pool loads: no void from now on
     playCue(QStringLiteral("/抽奖进行中.mp3"));
     if (!m_session.startRound(EventPump())) {
         // The prize was deleted or filled meanwhile: select afresh.
@@ -551,8 +588,9 @@ void DrawScreen::stopRound() {
     if (stop.failed()) {
         // One message for the whole round; the names stay on the screen.
         showPlainMessage(kRecordFailed + QStringLiteral("\r") + stop.error);
-        return;
+        return; // the round still runs: its names wait for the next Space
     }
+    setRoundRunning(false);
     if (stop.prizeGone || !stop.notRecorded.isEmpty()) {
         // The prize changed during the round: only the recorded winners stay
         // on the screen, and the status line says what happened until the
@@ -673,6 +711,32 @@ void DrawScreen::restartDraw() {
     showInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
     selectCurrentPrize();
     m_currentPrize->show();
+}
+
+void DrawScreen::exportDrawLog() {
+    if (!databaseExtras(kDatabaseFile).drawLog) {
+        showError(QStringLiteral("数据库中没有抽奖记录，无法导出。"));
+        return;
+    }
+    const QList<DrawLogEntry> log = Store::drawLog();
+    exportListToFile(
+        QStringLiteral("抽奖记录") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),
+        {QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("操作"),
+         QStringLiteral("奖项id"), QStringLiteral("奖项"), QStringLiteral("轮次"),
+         QStringLiteral("抽奖显示内容")},
+        int(log.size()),
+        [&log](int row) {
+            const DrawLogEntry& e = log[row];
+            return QStringList{QString::number(row + 1),
+                               e.time,
+                               e.event,
+                               e.prizeId,
+                               e.prizeName,
+                               e.round,
+                               e.title};
+        },
+        Settings::exportCodec());
 }
 
 void DrawScreen::updateClock() {

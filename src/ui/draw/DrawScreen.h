@@ -35,6 +35,11 @@ public:
 
     // While a list window stores entries (`source` names it) no round starts.
     void setListBusy(const QString& source, bool busy);
+    // A win was voided elsewhere: the prize with a free place is selected
+    // afresh (or the results show the winners as they are now).
+    void winnersChanged();
+    // True from the start of a round until its winners are recorded.
+    bool roundRunning() const { return m_roundRunning; }
 
     const DrawSession& session() const { return m_session; }
     DrawState state() const { return m_session.state(); }
@@ -46,6 +51,7 @@ Q_SIGNALS:
     void settingsWanted();
     // The menu's "导出中奖名单": the participant list exports its winners.
     void exportWinnersWanted();
+    void roundRunningChanged(bool running);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,7 +66,9 @@ private:
     void buildMenu();
     void applyTitle(AutoLabel* label, const QString& prefix, int homeTop);
     void onSpace();
-    void selectCurrentPrize();
+    void selectCurrentPrize(bool askWhenAllDrawn = true);
+    void setRoundRunning(bool running);
+    void exportDrawLog();
     void startRound();
     void stopRound();
     void rollOnce();
@@ -97,6 +105,7 @@ private:
     QSize m_lastSize;
     QString m_appDir;
     QSet<QString> m_busyLists;
+    bool m_roundRunning = false;
 
     QLabel* m_background = nullptr;
     AutoLabel* m_mainTitle = nullptr;

@@ -45,93 +45,97 @@ NameImportWindow::NameImportWindow(QWidget* parent) : QWidget(parent, Qt::Window
 void NameImportWindow::buildControls() {
     resize(860, 600);
 
-    grpEdit = new QGroupBox(QStringLiteral("第一步：编辑名单"), this);
-    grpEdit->setObjectName(QStringLiteral("grpEdit"));
-    lblNote = redLabel(grpEdit, "lblNote",
-                       QStringList{QStringLiteral("注意: "),
-                                   QStringLiteral("1. 把 txt 或 Excel等等 "
-                                                  "里面的名单内容复制粘贴到左下侧的输入框中；"),
-                                   QStringLiteral("2. 一个参选人占一行，抽奖时是随机抽取的，"
-                                                  "非顺序滚动，可以不打乱名单；"),
-                                   QStringLiteral("3. 同名同姓的参选人请务必加以区分，如："
-                                                  "李四（财务部） 、李四（人事部）；"),
-                                   QStringLiteral("4.为了抽奖滚动时整齐好看，"
-                                                  "保存名单前建议进行名单等长处理。"),
-                                   QString(), QString(), QString()}
-                           .join(QLatin1Char('\n')));
-    auto* rowCaption = new QLabel(QStringLiteral("当前总行数:"), grpEdit);
+    m_grpEdit = new QGroupBox(QStringLiteral("第一步：编辑名单"), this);
+    m_grpEdit->setObjectName(QStringLiteral("grpEdit"));
+    m_lblNote = redLabel(m_grpEdit, "lblNote",
+                         QStringList{QStringLiteral("注意: "),
+                                     QStringLiteral("1. 把 txt 或 Excel等等 "
+                                                    "里面的名单内容复制粘贴到左下侧的输入框中；"),
+                                     QStringLiteral("2. 一个参选人占一行，抽奖时是随机抽取的，"
+                                                    "非顺序滚动，可以不打乱名单；"),
+                                     QStringLiteral("3. 同名同姓的参选人请务必加以区分，如："
+                                                    "李四（财务部） 、李四（人事部）；"),
+                                     QStringLiteral("4.为了抽奖滚动时整齐好看，"
+                                                    "保存名单前建议进行名单等长处理。"),
+                                     QString(), QString(), QString()}
+                             .join(QLatin1Char('\n')));
+    auto* rowCaption = new QLabel(QStringLiteral("当前总行数:"), m_grpEdit);
     rowCaption->setObjectName(QStringLiteral("lblRowCountCaption"));
-    lblRowCount = redLabel(grpEdit, "lblRowCount", QStringLiteral("4"));
-    btnReadFile = new QPushButton(QStringLiteral("从文件读取…"), grpEdit);
-    btnReadFile->setObjectName(QStringLiteral("btnReadFile"));
-    btnReadFile->setAutoDefault(false);
-    mmName = new QPlainTextEdit(grpEdit);
-    mmName->setObjectName(QStringLiteral("mmName"));
+    m_lblRowCount = redLabel(m_grpEdit, "lblRowCount", QStringLiteral("4"));
+    m_btnReadFile = new QPushButton(QStringLiteral("从文件读取…"), m_grpEdit);
+    m_btnReadFile->setObjectName(QStringLiteral("btnReadFile"));
+    m_btnReadFile->setAutoDefault(false);
+    m_mmName = new QPlainTextEdit(m_grpEdit);
+    m_mmName->setObjectName(QStringLiteral("mmName"));
     // One line of the area is one participant, however long.
-    mmName->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont big = mmName->font();
+    m_mmName->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont big = m_mmName->font();
+    // Latin and Chinese names in one face, so the lines look alike.
+    if (!cjkFallbackFamily().isEmpty())
+        big.setFamilies({cjkFallbackFamily(), big.family()});
     big.setPointSize(16);
     big.setBold(true);
-    mmName->setFont(big);
-    mmName->setPlainText(QString::fromUtf16(kSampleLines));
+    m_mmName->setFont(big);
+    m_mmName->setPlainText(QString::fromUtf16(kSampleLines));
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(rowCaption);
-    countRow->addWidget(lblRowCount);
+    countRow->addWidget(m_lblRowCount);
     countRow->addStretch(1);
-    countRow->addWidget(btnReadFile);
-    auto* editLayout = new QVBoxLayout(grpEdit);
-    editLayout->addWidget(lblNote);
+    countRow->addWidget(m_btnReadFile);
+    auto* editLayout = new QVBoxLayout(m_grpEdit);
+    editLayout->addWidget(m_lblNote);
     editLayout->addLayout(countRow);
-    editLayout->addWidget(mmName, 1);
+    editLayout->addWidget(m_mmName, 1);
 
-    grpImport = new QGroupBox(QStringLiteral("第二步：导入名单"), this);
-    grpImport->setObjectName(QStringLiteral("grpImport"));
-    grpImport->setFixedWidth(220);
+    m_grpImport = new QGroupBox(QStringLiteral("第二步：导入名单"), this);
+    m_grpImport->setObjectName(QStringLiteral("grpImport"));
+    m_grpImport->setFixedWidth(220);
     auto* counters = new QGridLayout;
     auto counter = [&](int row, const char* captionName, const QString& caption, const char* name) {
-        auto* c = new QLabel(caption, grpImport);
+        auto* c = new QLabel(caption, m_grpImport);
         c->setObjectName(QLatin1String(captionName));
         counters->addWidget(c, row, 0);
-        QLabel* value = redLabel(grpImport, name, QStringLiteral("0"));
+        QLabel* value = redLabel(m_grpImport, name, QStringLiteral("0"));
         counters->addWidget(value, row, 1);
         return value;
     };
-    lblSaveCount = counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
-    lblRepeatCount =
+    m_lblSaveCount = counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
+    m_lblRepeatCount =
         counter(1, "lblRepeatCaption", QStringLiteral("排除重复记录:"), "lblRepeatCount");
-    lblEmptyCount = counter(2, "lblEmptyCaption", QStringLiteral("排除空行记录:"), "lblEmptyCount");
+    m_lblEmptyCount =
+        counter(2, "lblEmptyCaption", QStringLiteral("排除空行记录:"), "lblEmptyCount");
     counters->setColumnStretch(1, 1);
-    btnImport = new QPushButton(QStringLiteral("导入左侧名单"), grpImport);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnImport->setDefault(true);
-    btnClean = new QPushButton(QStringLiteral("清空左侧名单"), grpImport);
-    btnClean->setObjectName(QStringLiteral("btnClean"));
-    btnClean->setAutoDefault(false);
-    prgProgress = new QProgressBar(grpImport);
-    prgProgress->setObjectName(QStringLiteral("prgProgress"));
-    prgProgress->setRange(0, kProgressSteps);
-    prgProgress->setValue(0);
-    prgProgress->setTextVisible(false);
-    auto* importLayout = new QVBoxLayout(grpImport);
+    m_btnImport = new QPushButton(QStringLiteral("导入左侧名单"), m_grpImport);
+    m_btnImport->setObjectName(QStringLiteral("btnImport"));
+    m_btnImport->setDefault(true);
+    m_btnClean = new QPushButton(QStringLiteral("清空左侧名单"), m_grpImport);
+    m_btnClean->setObjectName(QStringLiteral("btnClean"));
+    m_btnClean->setAutoDefault(false);
+    m_prgProgress = new QProgressBar(m_grpImport);
+    m_prgProgress->setObjectName(QStringLiteral("prgProgress"));
+    m_prgProgress->setRange(0, kProgressSteps);
+    m_prgProgress->setValue(0);
+    m_prgProgress->setTextVisible(false);
+    auto* importLayout = new QVBoxLayout(m_grpImport);
     importLayout->addLayout(counters);
     importLayout->addSpacing(12);
-    importLayout->addWidget(btnImport);
-    importLayout->addWidget(btnClean);
-    importLayout->addWidget(prgProgress);
+    importLayout->addWidget(m_btnImport);
+    importLayout->addWidget(m_btnClean);
+    importLayout->addWidget(m_prgProgress);
     importLayout->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(grpEdit, 1);
-    layout->addWidget(grpImport);
+    layout->addWidget(m_grpEdit, 1);
+    layout->addWidget(m_grpImport);
 
-    connect(btnImport, &QPushButton::clicked, this,
+    connect(m_btnImport, &QPushButton::clicked, this,
             [this] { runUserAction([this] { importLines(); }); });
-    connect(btnClean, &QPushButton::clicked, this, [this] { clearText(); });
-    connect(btnReadFile, &QPushButton::clicked, this,
+    connect(m_btnClean, &QPushButton::clicked, this, [this] { clearText(); });
+    connect(m_btnReadFile, &QPushButton::clicked, this,
             [this] { runUserAction([this] { readFromFile(); }); });
-    connect(mmName, &QPlainTextEdit::textChanged, this, [this] { updateLineCount(); });
+    connect(m_mmName, &QPlainTextEdit::textChanged, this, [this] { updateLineCount(); });
 
     // The window sees keys before its controls (Esc, Enter).
     for (QWidget* child : findChildren<QWidget*>())
@@ -139,14 +143,15 @@ void NameImportWindow::buildControls() {
 }
 
 void NameImportWindow::updateLineCount() {
-    lblRowCount->setText(QString::number(NameImport::countLines(mmName->document()->toRawText())));
+    m_lblRowCount->setText(
+        QString::number(NameImport::countLines(m_mmName->document()->toRawText())));
 }
 
 void NameImportWindow::clearText() {
     if (m_busy)
         return;
-    mmName->clear();
-    lblRowCount->setText(QStringLiteral("0"));
+    m_mmName->clear();
+    m_lblRowCount->setText(QStringLiteral("0"));
 }
 
 void NameImportWindow::readFromFile() {
@@ -154,32 +159,32 @@ void NameImportWindow::readFromFile() {
         return;
     const std::optional<QStringList> lines = readListFile();
     if (lines)
-        mmName->setPlainText(lines->join(QLatin1Char('\n')));
+        m_mmName->setPlainText(lines->join(QLatin1Char('\n')));
 }
 
 void NameImportWindow::importLines() {
     if (m_busy)
         return; // a second click while an import goes
-    for (QLabel* l : {lblSaveCount, lblRepeatCount, lblEmptyCount})
+    for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
         l->setText(QStringLiteral("0"));
-    prgProgress->setValue(0);
+    m_prgProgress->setValue(0);
     // The lines as they are now; the area cannot change until the import ends.
-    const QStringList lines = NameImport::splitLines(mmName->document()->toRawText());
+    const QStringList lines = NameImport::splitLines(m_mmName->document()->toRawText());
     setBusy(true);
     auto show = [this](const NameCounts& c) {
-        lblSaveCount->setText(QString::number(c.stored));
-        lblRepeatCount->setText(QString::number(c.duplicates));
-        lblEmptyCount->setText(QString::number(c.empty));
+        m_lblSaveCount->setText(QString::number(c.stored));
+        m_lblRepeatCount->setText(QString::number(c.duplicates));
+        m_lblEmptyCount->setText(QString::number(c.empty));
     };
     const RunResult result = NameImport::importNames(lines, [&](const RunProgress& p) {
         show(p.counts);
         if (p.total > 0)
-            prgProgress->setValue(int(p.done * kProgressSteps / p.total));
+            m_prgProgress->setValue(int(p.done * kProgressSteps / p.total));
         QCoreApplication::processEvents();
     });
     show(result.counts);
     if (result.complete)
-        prgProgress->setValue(kProgressSteps);
+        m_prgProgress->setValue(kProgressSteps);
     setBusy(false);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
@@ -194,8 +199,8 @@ void NameImportWindow::importLines() {
 
 void NameImportWindow::setBusy(bool busy) {
     m_busy = busy;
-    mmName->setReadOnly(busy);
-    for (QPushButton* b : {btnImport, btnClean, btnReadFile})
+    m_mmName->setReadOnly(busy);
+    for (QPushButton* b : {m_btnImport, m_btnClean, m_btnReadFile})
         b->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
 }
@@ -209,10 +214,10 @@ bool NameImportWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         // Enter belongs to the text area; elsewhere it clicks the focused
         // button, or the default one.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched != mmName &&
-            watched != mmName->viewport()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched != m_mmName &&
+            watched != m_mmName->viewport()) {
             auto* focused = qobject_cast<QPushButton*>(watched);
-            (focused ? focused : btnImport)->click();
+            (focused ? focused : m_btnImport)->click();
             return true;
         }
     }
@@ -225,7 +230,7 @@ void NameImportWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        btnImport->click();
+        m_btnImport->click();
         return;
     }
     QWidget::keyPressEvent(event);

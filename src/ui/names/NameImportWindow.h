@@ -33,19 +33,6 @@ public:
     void readFromFile();
     void updateLineCount();
 
-    QGroupBox* grpEdit = nullptr;
-    QLabel* lblNote = nullptr;
-    QLabel* lblRowCount = nullptr;
-    QPushButton* btnReadFile = nullptr;
-    QPlainTextEdit* mmName = nullptr;
-    QGroupBox* grpImport = nullptr;
-    QLabel* lblSaveCount = nullptr;
-    QLabel* lblRepeatCount = nullptr;
-    QLabel* lblEmptyCount = nullptr;
-    QPushButton* btnImport = nullptr;
-    QPushButton* btnClean = nullptr;
-    QProgressBar* prgProgress = nullptr;
-
 Q_SIGNALS:
     // An import ended (also when it stored nothing): the participant list reloads.
     void storingFinished();
@@ -65,4 +52,17 @@ private:
     bool m_busy = false;
     bool m_closeAfterRun = false;
     bool m_placed = false; // centred over its owner at the first show
+
+    QGroupBox* m_grpEdit = nullptr;
+    QLabel* m_lblNote = nullptr;
+    QLabel* m_lblRowCount = nullptr;
+    QPushButton* m_btnReadFile = nullptr;
+    QPlainTextEdit* m_mmName = nullptr;
+    QGroupBox* m_grpImport = nullptr;
+    QLabel* m_lblSaveCount = nullptr;
+    QLabel* m_lblRepeatCount = nullptr;
+    QLabel* m_lblEmptyCount = nullptr;
+    QPushButton* m_btnImport = nullptr;
+    QPushButton* m_btnClean = nullptr;
+    QProgressBar* m_prgProgress = nullptr;
 };

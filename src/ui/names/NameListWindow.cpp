@@ -70,6 +70,7 @@ void NameListWindow::buildControls() {
     m_allNames = button("btnAllName", QStringLiteral("全部名单"), "refresh",
                         [this] { loadNameList(false); });
     button("btnLucky", QStringLiteral("中奖名单"), "results", [this] { loadNameList(true); });
+    button("btnVoidLucky", QStringLiteral("作废重抽"), "restart", [this] { voidSelectedWinner(); });
     button("btnAdd", QStringLiteral("新增"), "add", [this] { addRow(); });
     button("btnDelete", QStringLiteral("删除"), "delete", [this] { deleteSelected(); });
     button("btnClean", QStringLiteral("清空全部名单"), "clean", [this] { deleteAll(); });
@@ -104,6 +105,7 @@ void NameListWindow::initColumns() {
 
 void NameListWindow::loadNameList(bool winnersOnly) {
     const QList<Participant> entries = Store::participants(winnersOnly);
+    m_winnersOnly = winnersOnly;
     m_adapter->clear();
     m_adapter->beginUpdate();
     m_adapter->addRows(int(entries.size()));
@@ -163,8 +165,64 @@ void NameListWindow::deleteAll() {
 void NameListWindow::clearWinners() {
     if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    reportStatement(Store::clearAllWinners());
+    reportStatement(Store::clearAllWinners(WinnersClearing::ClearWinners));
     loadNameList(false);
+}
+
+void NameListWindow::voidSelectedWinner() {
+    const int row = m_adapter->focusedRow();
+    if (row < 0)
+        return;
+    const std::optional<qint64> id = parseId(m_adapter->cell(kColId, row));
+    if (!id)
+        return; // a row never stored has won nothing
+    const QString rolling =
+        QStringLiteral("正在抽奖，请先在抽奖界面按空格键停止本轮抽奖，再作废重抽。");
+    if (m_drawRolling) {
+        showError(rolling);
+        return;
+    }
+    if (!databaseExtras(kDatabaseFile).voidMark) {
+        showError(QStringLiteral("数据库中无法记录作废，不能作废重抽。"));
+        return;
+    }
+    // The prize as the database has it now, which the list may no longer show.
+    const std::optional<Winner> won = Store::winner(*id);
+    if (!won) {
+        showError(QStringLiteral("“") + m_adapter->cell(kColTitle, row) +
+                  QStringLiteral("”没有中奖，不能作废。"));
+        loadNameList(m_winnersOnly);
+        return;
+    }
+    // A prize deleted by another client leaves only its id to name it.
+    const QString prize = won->prizeTitle.isEmpty()
+                              ? QStringLiteral("奖项 ") + QString::number(won->prizeId)
+                              : won->prizeTitle;
+    if (!askYesNo(QStringLiteral("确定作废“") + won->title + QStringLiteral("”的中奖资格（") +
+                  prize + QStringLiteral("）并重新抽取该名额吗？")))
+        return;
+    if (m_drawRolling) { // a round may have started while the question was open
+        showError(rolling);
+        return;
+    }
+    QString error;
+    switch (Store::voidWinner(*id, won->prizeId, &error)) {
+    case VoidOutcome::Voided:
+        loadNameList(m_winnersOnly);
+        Q_EMIT winnerVoided();
+        return;
+    case VoidOutcome::NotAWinner:
+        showError(QStringLiteral("“") + won->title +
+                  QStringLiteral("”已不是该奖项的中奖者，未作废。"));
+        break;
+    case VoidOutcome::Unavailable:
+        showError(QStringLiteral("数据库中无法记录作废，不能作废重抽。"));
+        break;
+    case VoidOutcome::Failed:
+        showPlainMessage(error);
+        break;
+    }
+    loadNameList(m_winnersOnly);
 }
 
 void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {

@@ -22,10 +22,14 @@ public:
     void loadNameList(bool winnersOnly);
     // The draw screen's "导出中奖名单": loads the winners and saves them.
     void exportWinners();
+    // Whether a round is rolling on the draw screen: no win is voided meanwhile.
+    void setDrawRolling(bool rolling) { m_drawRolling = rolling; }
 
 Q_SIGNALS:
     void importWanted();
     void generatorWanted();
+    // "作废重抽" freed a place: the draw screen selects its prize afresh.
+    void winnerVoided();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +44,7 @@ private:
     void deleteSelected();
     void deleteAll();
     void clearWinners();
+    void voidSelectedWinner();
     void exportList(bool winnersOnly, const QString& namePrefix);
     void editClickedCell();
     void storeEditedText(int row, int column, const QString& text);
@@ -48,5 +53,7 @@ private:
     GridAdapter* m_adapter = nullptr;
     QGroupBox* m_listGroup = nullptr;
     QPushButton* m_allNames = nullptr;
-    bool m_placed = false; // centred over the draw screen at the first show
+    bool m_placed = false;      // centred over the draw screen at the first show
+    bool m_winnersOnly = false; // the view last loaded
+    bool m_drawRolling = false;
 };

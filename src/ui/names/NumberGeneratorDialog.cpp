@@ -3,9 +3,9 @@
 #include "core/names/NumberGenerator.h"
 #include "core/support/AppError.h"
 #include "ui/common/MessageBoxes.h"
+#include "ui/common/UpDown.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
-#include "ui/names/SpinButtons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,20 +89,20 @@ NumberGeneratorDialog::NumberGeneratorDialog(QWidget* parent)
 }
 
 void NumberGeneratorDialog::buildControls() {
-    grpParams = new QGroupBox(QStringLiteral("参数设置"), this);
-    grpParams->setObjectName(QStringLiteral("grpParams"));
-    auto* grid = new QGridLayout(grpParams);
+    m_grpParams = new QGroupBox(QStringLiteral("参数设置"), this);
+    m_grpParams->setObjectName(QStringLiteral("grpParams"));
+    auto* grid = new QGridLayout(m_grpParams);
     auto* digits = new DigitFilter(this);
 
     int row = 0;
     auto caption = [&](const char* name, const QString& text) {
-        auto* l = new QLabel(text, grpParams);
+        auto* l = new QLabel(text, m_grpParams);
         l->setObjectName(QLatin1String(name));
         grid->addWidget(l, row, 0, Qt::AlignRight);
         return l;
     };
     auto edit = [&](const char* name, const QString& text, int maxLength) {
-        auto* e = new QLineEdit(text, grpParams);
+        auto* e = new QLineEdit(text, m_grpParams);
         e->setObjectName(QLatin1String(name));
         if (maxLength > 0)
             e->setMaxLength(maxLength);
@@ -110,7 +110,7 @@ void NumberGeneratorDialog::buildControls() {
         return e;
     };
     auto spinner = [&](const char* name, QLineEdit* field, int minimum, int maximum) {
-        auto* s = new SpinButtons(field, minimum, maximum, grpParams);
+        auto* s = new UpDown(field, minimum, maximum, m_grpParams);
         s->setObjectName(QLatin1String(name));
         grid->addWidget(s, row, 2);
         field->installEventFilter(digits);
@@ -118,132 +118,135 @@ void NumberGeneratorDialog::buildControls() {
     };
 
     caption("lblStartNum", QStringLiteral("起始数字:"));
-    edtStartNum = edit("edtStartNum", QStringLiteral("1"), 10);
-    udStartNum = spinner("udStartNum", edtStartNum, 1, 100000);
+    m_edtStartNum = edit("edtStartNum", QStringLiteral("1"), 10);
+    m_udStartNum = spinner("udStartNum", m_edtStartNum, 1, 100000);
     ++row;
     caption("lblEndNum", QStringLiteral("结束数字:"));
-    edtEndNum = edit("edtEndNum", QStringLiteral("100"), 10);
-    udEndNum = spinner("udEndNum", edtEndNum, 1, 100000);
+    m_edtEndNum = edit("edtEndNum", QStringLiteral("100"), 10);
+    m_udEndNum = spinner("udEndNum", m_edtEndNum, 1, 100000);
     ++row;
     caption("lblPrefix", QStringLiteral("前缀(可选):"));
-    edtPrefix = edit("edtPrefix", QString(), 0);
+    m_edtPrefix = edit("edtPrefix", QString(), 0);
     ++row;
     caption("lblSuffix", QStringLiteral("后缀(可选):"));
-    edtSuffix = edit("edtSuffix", QString(), 0);
+    m_edtSuffix = edit("edtSuffix", QString(), 0);
     ++row;
-    chkRemoveStr = new QCheckBox(QStringLiteral("排除包含的数字:"), grpParams);
-    chkRemoveStr->setObjectName(QStringLiteral("chkRemoveStr"));
-    chkRemoveStr->setChecked(true);
-    grid->addWidget(chkRemoveStr, row, 0, Qt::AlignRight);
-    edtRemoveStr = edit("edtRemoveStr", QStringLiteral("4"), 0);
-    edtRemoveStr->installEventFilter(digits);
+    m_chkRemoveStr = new QCheckBox(QStringLiteral("排除包含的数字:"), m_grpParams);
+    m_chkRemoveStr->setObjectName(QStringLiteral("chkRemoveStr"));
+    m_chkRemoveStr->setChecked(true);
+    grid->addWidget(m_chkRemoveStr, row, 0, Qt::AlignRight);
+    m_edtRemoveStr = edit("edtRemoveStr", QStringLiteral("4"), 0);
+    m_edtRemoveStr->installEventFilter(digits);
     ++row;
     caption("lblFixLong", QStringLiteral("固定位数(不足补0):"));
-    edtFixLong = edit("edtFixLong", QStringLiteral("3"), 10);
-    udFixLong = spinner("udFixLong", edtFixLong, 1, 20);
+    m_edtFixLong = edit("edtFixLong", QStringLiteral("3"), 10);
+    m_udFixLong = spinner("udFixLong", m_edtFixLong, 1, 20);
     ++row;
 
     auto display = [&](const char* captionName, const QString& captionText, const char* name,
                        const QString& text) {
         caption(captionName, captionText);
-        QLabel* l = redLabel(grpParams, name, text);
+        QLabel* l = redLabel(m_grpParams, name, text);
         grid->addWidget(l, row++, 1, 1, 2);
         return l;
     };
-    lblPreviewData =
+    m_lblPreviewData =
         display("lblPreviewCaption", QStringLiteral("生成数据:"), "lblPreviewData", "001 - 100");
-    lblSaveCount = display("lblSaveCaption", QStringLiteral("已保存:"), "lblSaveCount", "0");
-    lblRepeatCount = display("lblRepeatCaption", QStringLiteral("已重复:"), "lblRepeatCount", "0");
-    lblRemoveCount = display("lblRemoveCaption", QStringLiteral("已排除:"), "lblRemoveCount", "0");
+    m_lblSaveCount = display("lblSaveCaption", QStringLiteral("已保存:"), "lblSaveCount", "0");
+    m_lblRepeatCount =
+        display("lblRepeatCaption", QStringLiteral("已重复:"), "lblRepeatCount", "0");
+    m_lblRemoveCount =
+        display("lblRemoveCaption", QStringLiteral("已排除:"), "lblRemoveCount", "0");
 
-    lblMsg = redLabel(this, "lblMsg", QString());
-    lblMsg->setWordWrap(true);
-    prgProgress = new QProgressBar(this);
-    prgProgress->setObjectName(QStringLiteral("prgProgress"));
-    prgProgress->setRange(0, kProgressSteps);
-    prgProgress->setValue(0);
-    prgProgress->setTextVisible(false);
+    m_lblMsg = redLabel(this, "lblMsg", QString());
+    m_lblMsg->setWordWrap(true);
+    m_prgProgress = new QProgressBar(this);
+    m_prgProgress->setObjectName(QStringLiteral("prgProgress"));
+    m_prgProgress->setRange(0, kProgressSteps);
+    m_prgProgress->setValue(0);
+    m_prgProgress->setTextVisible(false);
 
-    btnOK = new QPushButton(QStringLiteral("保存"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    m_btnOK = new QPushButton(QStringLiteral("保存"), this);
+    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK->setDefault(true);
+    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grpParams);
-    layout->addWidget(lblMsg);
-    layout->addWidget(prgProgress);
+    layout->addWidget(m_grpParams);
+    layout->addWidget(m_lblMsg);
+    layout->addWidget(m_prgProgress);
     layout->addLayout(buttons);
 
-    for (QLineEdit* e : {edtStartNum, edtEndNum, edtPrefix, edtSuffix, edtFixLong})
+    for (QLineEdit* e : {m_edtStartNum, m_edtEndNum, m_edtPrefix, m_edtSuffix, m_edtFixLong})
         connect(e, &QLineEdit::textChanged, this, [this] { updatePreview(); });
-    connect(chkRemoveStr, &QCheckBox::toggled, edtRemoveStr, &QLineEdit::setEnabled);
-    connect(btnOK, &QPushButton::clicked, this, [this] { runUserAction([this] { generate(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::reject);
+    connect(m_chkRemoveStr, &QCheckBox::toggled, m_edtRemoveStr, &QLineEdit::setEnabled);
+    connect(m_btnOK, &QPushButton::clicked, this,
+            [this] { runUserAction([this] { generate(); }); });
+    connect(m_btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::reject);
 
     // Room for a long message line without the size changing.
-    lblMsg->setMinimumHeight(2 * lblMsg->fontMetrics().height());
+    m_lblMsg->setMinimumHeight(2 * m_lblMsg->fontMetrics().height());
     setFixedSize(qMax(sizeHint().width(), 380), sizeHint().height());
 }
 
 void NumberGeneratorDialog::updatePreview() {
     NumberGenerator::Fields f;
-    f.start = edtStartNum->text();
-    f.end = edtEndNum->text();
-    f.prefix = edtPrefix->text();
-    f.suffix = edtSuffix->text();
-    f.width = edtFixLong->text();
+    f.start = m_edtStartNum->text();
+    f.end = m_edtEndNum->text();
+    f.prefix = m_edtPrefix->text();
+    f.suffix = m_edtSuffix->text();
+    f.width = m_edtFixLong->text();
     const NumberGenerator::Preview preview = NumberGenerator::makePreview(f);
     if (preview.raisedWidth) {
         // Writing the field previews again with the same result; once is enough.
-        const QSignalBlocker block(edtFixLong);
-        edtFixLong->setText(QString::number(*preview.raisedWidth));
+        const QSignalBlocker block(m_edtFixLong);
+        m_edtFixLong->setText(QString::number(*preview.raisedWidth));
     }
     if (preview.failed) {
-        lblMsg->setText(fieldName(*preview.failed) +
-                        QStringLiteral("不是有效的整数，预览未更新。"));
+        m_lblMsg->setText(fieldName(*preview.failed) +
+                          QStringLiteral("不是有效的整数，预览未更新。"));
         return;
     }
-    lblPreviewData->setText(*preview.text);
-    lblMsg->clear();
+    m_lblPreviewData->setText(*preview.text);
+    m_lblMsg->clear();
 }
 
 void NumberGeneratorDialog::generate() {
     if (m_busy)
         return; // a second click while a run goes
     NumberGenerator::Fields f;
-    f.start = edtStartNum->text();
-    f.end = edtEndNum->text();
-    f.prefix = edtPrefix->text();
-    f.suffix = edtSuffix->text();
-    f.width = edtFixLong->text();
-    f.excluded = edtRemoveStr->text();
-    f.excludeOn = chkRemoveStr->isChecked();
+    f.start = m_edtStartNum->text();
+    f.end = m_edtEndNum->text();
+    f.prefix = m_edtPrefix->text();
+    f.suffix = m_edtSuffix->text();
+    f.width = m_edtFixLong->text();
+    f.excluded = m_edtRemoveStr->text();
+    f.excludeOn = m_chkRemoveStr->isChecked();
     const NumberGenerator::PlanOrError read = NumberGenerator::readPlan(f);
     if (!read.plan) {
-        lblMsg->setText(fieldName(*read.failed) +
-                        QStringLiteral("不是有效的整数，未生成任何号码。"));
+        m_lblMsg->setText(fieldName(*read.failed) +
+                          QStringLiteral("不是有效的整数，未生成任何号码。"));
         return;
     }
-    lblMsg->clear();
-    prgProgress->setValue(0);
+    m_lblMsg->clear();
+    m_prgProgress->setValue(0);
     setBusy(true);
     const RunResult result =
         NumberGenerator::generateNumbers(*read.plan, [this](const RunProgress& p) {
             showCounts(p.counts, false);
             if (p.total > 0)
-                prgProgress->setValue(int(p.done * kProgressSteps / p.total));
+                m_prgProgress->setValue(int(p.done * kProgressSteps / p.total));
             QCoreApplication::processEvents();
         });
     showCounts(result.counts, true);
     if (result.complete)
-        prgProgress->setValue(kProgressSteps);
+        m_prgProgress->setValue(kProgressSteps);
     setBusy(false);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
@@ -263,14 +266,14 @@ void NumberGeneratorDialog::showCounts(const NameCounts& counts, bool final) {
         if (final || value > 0)
             label->setText(QString::number(value));
     };
-    show(lblSaveCount, counts.stored);
-    show(lblRepeatCount, counts.duplicates);
-    show(lblRemoveCount, counts.excluded);
+    show(m_lblSaveCount, counts.stored);
+    show(m_lblRepeatCount, counts.duplicates);
+    show(m_lblRemoveCount, counts.excluded);
 }
 
 void NumberGeneratorDialog::setBusy(bool busy) {
     m_busy = busy;
-    btnOK->setEnabled(!busy);
+    m_btnOK->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
 }
 

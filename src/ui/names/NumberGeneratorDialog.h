@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class SpinButtons;
+class UpDown;
 struct NameCounts;
 
 // The number generator: stores a run of numbered participant entries
@@ -30,26 +30,6 @@ public:
     // Generates and stores the entries (the "保存" button).
     void generate();
 
-    QGroupBox* grpParams = nullptr;
-    QLineEdit* edtStartNum = nullptr;
-    SpinButtons* udStartNum = nullptr;
-    QLineEdit* edtEndNum = nullptr;
-    SpinButtons* udEndNum = nullptr;
-    QLineEdit* edtPrefix = nullptr;
-    QLineEdit* edtSuffix = nullptr;
-    QCheckBox* chkRemoveStr = nullptr;
-    QLineEdit* edtRemoveStr = nullptr;
-    QLineEdit* edtFixLong = nullptr;
-    SpinButtons* udFixLong = nullptr;
-    QLabel* lblPreviewData = nullptr;
-    QLabel* lblSaveCount = nullptr;
-    QLabel* lblRepeatCount = nullptr;
-    QLabel* lblRemoveCount = nullptr;
-    QLabel* lblMsg = nullptr;
-    QProgressBar* prgProgress = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-
 Q_SIGNALS:
     // A run ended (also when it stored nothing): the participant list reloads.
     void storingFinished();
@@ -69,4 +49,24 @@ private:
 
     bool m_busy = false;
     bool m_closeAfterRun = false;
+
+    QGroupBox* m_grpParams = nullptr;
+    QLineEdit* m_edtStartNum = nullptr;
+    UpDown* m_udStartNum = nullptr;
+    QLineEdit* m_edtEndNum = nullptr;
+    UpDown* m_udEndNum = nullptr;
+    QLineEdit* m_edtPrefix = nullptr;
+    QLineEdit* m_edtSuffix = nullptr;
+    QCheckBox* m_chkRemoveStr = nullptr;
+    QLineEdit* m_edtRemoveStr = nullptr;
+    QLineEdit* m_edtFixLong = nullptr;
+    UpDown* m_udFixLong = nullptr;
+    QLabel* m_lblPreviewData = nullptr;
+    QLabel* m_lblSaveCount = nullptr;
+    QLabel* m_lblRepeatCount = nullptr;
+    QLabel* m_lblRemoveCount = nullptr;
+    QLabel* m_lblMsg = nullptr;
+    QProgressBar* m_prgProgress = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
 };

@@ -185,30 +185,13 @@ bool PrizeEditDialog::closeOnEscape(int key) {
     return true;
 }
 
-bool PrizeEditDialog::isNumberKey(const QString& typed) {
-    if (typed.isEmpty())
-        return true; // not a character: arrows, Delete, Home...
-    const QChar c = typed.at(0);
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b'))
-        return true;
-    // Enter, Esc, Tab and the editing shortcuts are no typed text.
-    return c.unicode() < 0x20 || c.unicode() == 0x7f;
-}
-
 bool PrizeEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (closeOnEscape(key->key()))
             return true;
-        if (watched == m_edtAllNum || watched == m_edtPerNum) {
-            UpDown* ud = watched == m_edtAllNum ? m_ud1 : m_ud2;
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                ud->stepBy(key->key() == Qt::Key_Up ? 1 : -1);
-                return true;
-            }
-            if (!isNumberKey(key->text()))
-                return true;
-        }
+        if ((watched == m_edtAllNum || watched == m_edtPerNum) && !passesDigitFilter(key->text()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

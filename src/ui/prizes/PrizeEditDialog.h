@@ -53,7 +53,6 @@ private:
     void openPictureFolder();
     void showChosenPicture();
     bool closeOnEscape(int key);
-    static bool isNumberKey(const QString& typed);
     void showPicture(const QString& picName);
     QString chosenPicName() const;
     // Reads the whole number of a box; on failure puts the reason into `error`.

@@ -26,6 +26,7 @@ constexpr int kIdCell = 1;
 constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
+const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
 
 } // namespace
 
@@ -181,17 +182,20 @@ void PrizeListDialog::loadDrawOptions() {
 }
 
 void PrizeListDialog::storeOrder() {
-    Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
-                                                 ? QStringLiteral("desc")
-                                                 : QStringLiteral("asc"));
+    if (!Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
+                                                      ? QStringLiteral("desc")
+                                                      : QStringLiteral("asc")))
+        showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeNoRepeat() {
-    Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked());
+    if (!Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked()))
+        showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeHidePrize() {
-    Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked());
+    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked()))
+        showMessage(kOptionNotSaved);
 }
 
 bool PrizeListDialog::closeOnEscape(int key) {
@@ -267,8 +271,7 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
-    if (!stored || (reportStatement(Store::deletePrize(*stored)) &&
-                    reportStatement(Store::clearPrizeWinners(*stored)))) {
+    if (!stored || reportStatement(Store::deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
         reloadGrid();
     } else {
@@ -308,7 +311,7 @@ void PrizeListDialog::refresh() {
 void PrizeListDialog::clearWinners() {
     if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::clearAllWinners())) {
+    if (reportStatement(Store::clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {
@@ -319,7 +322,7 @@ void PrizeListDialog::clearWinners() {
 void PrizeListDialog::clearEverything() {
     if (!askYesNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::deleteAllPrizes()) && reportStatement(Store::clearAllWinners())) {
+    if (reportStatement(Store::deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {

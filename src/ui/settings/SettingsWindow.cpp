@@ -143,7 +143,7 @@ void SettingsWindow::buildControls() {
         (*edit)->setFixedWidth(50);
         auto* spinner = new UpDown(*edit, 0, kMarginStepMax, group);
         spinner->setObjectName(QStringLiteral("ud") + name);
-        m_marginBoxes.insert(*edit, spinner);
+        m_marginBoxes.insert(*edit);
         line->addWidget(new QLabel(text, group));
         line->addWidget(*edit);
         line->addWidget(spinner);
@@ -253,16 +253,6 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     loadSettings();
 }
 
-bool SettingsWindow::passesDigitFilter(const QString& typed) {
-    if (typed.isEmpty())
-        return true; // no character: arrows, Delete, Home...
-    const QChar c = typed.at(0);
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b'))
-        return true;
-    // Enter, Esc, Tab and the editing shortcuts are no typed text.
-    return c.unicode() < 0x20 || c.unicode() == 0x7f;
-}
-
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -271,14 +261,8 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (UpDown* spinner = m_marginBoxes.value(edit)) {
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                spinner->stepBy(key->key() == Qt::Key_Up ? 1 : -1);
-                return true;
-            }
-            if (!passesDigitFilter(key->text()))
-                return true;
-        }
+        if (m_marginBoxes.contains(edit) && !passesDigitFilter(key->text()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

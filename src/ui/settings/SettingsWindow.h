@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QHash>
+#include <QSet>
 
 class ColorBox;
 class QComboBox;
@@ -51,7 +51,6 @@ private:
     void fillSizeList(QComboBox* list);
     void selectFont(QComboBox* list, const QString& family);
     void loadColor(ColorBox* box, const QString& key);
-    static bool passesDigitFilter(const QString& typed);
 
     bool m_loaded = false;
     QStringList m_installedFonts;
@@ -84,7 +83,7 @@ private:
     QComboBox* m_cbbLuckyFontSize = nullptr;
     ColorBox* m_clrbxLuckyFontColor = nullptr;
 
-    QHash<QLineEdit*, UpDown*> m_marginBoxes; // each margin box with its spinner
+    QSet<QLineEdit*> m_marginBoxes; // the boxes that take digits only
     QLabel* m_lblMsg = nullptr;
     QPushButton* m_btnSave = nullptr;
     QPushButton* m_btnCancel = nullptr;
