@@ -408,6 +408,35 @@ private Q_SLOTS:
         QCOMPARE(frm.state(), DrawState::Ready);
     }
 
+    // A round that cannot be recorded is one message; its names stay on the
+    // screen and the next Space records exactly them.
+    void aFailedRecordingIsOneMessageAndSpaceRetries() {
+        UiTestEnv env;
+        const QString id = env.addPrize("奖", 5, 5, 1);
+        env.addNames(names(10));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 5);
+        const QStringList shown = shownLines(frm);
+        env.exec("create trigger refuse before update on tb_Name when new.Title = '" + shown[2] +
+                 "' begin select raise(abort, 'disk full'); end");
+        space(frm);
+        const QStringList messages = Dialogs::Script::texts(Kind::Message);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith("本轮中奖名单未能保存，本轮没有记录任何人。"));
+        QVERIFY(messages[0].contains("disk full"));
+        QCOMPARE(winnersOf(env, id).size(), 0);
+        QCOMPARE(shownLines(frm), shown);
+        QTest::qWait(250); // no tick replaces them
+        QCOMPARE(shownLines(frm), shown);
+        env.exec("drop trigger refuse");
+        space(frm);
+        QCOMPARE(winnersOf(env, id), QSet<QString>(shown.begin(), shown.end()));
+        QCOMPARE(Dialogs::Script::texts(Kind::Message).size(), 1);
+    }
+
     void menuSelectionWhileRollingKeepsTheTicksButNeedsAFreshRound() {
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);
