@@ -394,7 +394,8 @@ private Q_SLOTS:
         env.addNames({"keep"});
         closeDatabaseConnections();
         setDatabaseKey("another key");
-        ensureDatabase();
+        // Told at once, and the file left as it is.
+        QVERIFY(errorOf([] { ensureDatabase(); }).contains("它不是用本程序的密钥加密的数据库"));
         setDatabaseKey(QByteArray());
         QCOMPARE(env.column("select Title from tb_Name"), QStringList({"keep"}));
     }

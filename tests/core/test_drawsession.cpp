@@ -534,6 +534,118 @@ private Q_SLOTS:
         QCOMPARE(s.statusLine(), "准备抽取 奖，本轮抽取 2 名（第1轮 / 总2轮，已抽0名 / 共 4名）");
     }
 
+    // A prize another client stored with figures the draw cannot count with
+    // is named once and passed over; the prizes after it are drawn to the end.
+    void aPrizeWithUnusableFiguresIsNamedAndSkipped_data() {
+        QTest::addColumn<QString>("allNum");
+        QTest::addColumn<QString>("perNum");
+        QTest::addColumn<QString>("shownAll");
+        QTest::addColumn<QString>("shownPer");
+        QTest::newRow("10^12 places") << "1000000000000"
+                                      << "1"
+                                      << "1000000000000"
+                                      << "1";
+        QTest::newRow("a text") << "'abc'"
+                                << "1"
+                                << "abc"
+                                << "1";
+        QTest::newRow("a fraction") << "2.5"
+                                    << "1"
+                                    << "2.5"
+                                    << "1";
+        QTest::newRow("per round negative") << "3"
+                                            << "-2"
+                                            << "3"
+                                            << "-2";
+        QTest::newRow("per round a text") << "3"
+                                          << "'x'"
+                                          << "3"
+                                          << "x";
+        QTest::newRow("per round zero") << "3"
+                                        << "0"
+                                        << "3"
+                                        << "0";
+        QTest::newRow("per round 10^12") << "3"
+                                         << "1000000000000"
+                                         << "3"
+                                         << "1000000000000";
+    }
+    void aPrizeWithUnusableFiguresIsNamedAndSkipped() {
+        QFETCH(QString, allNum);
+        QFETCH(QString, perNum);
+        QFETCH(QString, shownAll);
+        QFETCH(QString, shownPer);
+        TestEnv env;
+        env.addNames(names(10));
+        const QString bad = env.addPrize("坏奖", 1, 1, 1);
+        env.exec("update tb_Prize set AllNum = " + allNum + ", PerNum = " + perNum +
+                 " where id = " + bad);
+        const QString good = env.addPrize("好奖", 3, 2, 2);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().idText, good);
+        QCOMPARE(s.notice(), "奖项“坏奖”的中奖名额“" + shownAll + "”、每次抽取“" + shownPer +
+                                 "”不是 1 以上的整数，无法抽取，已跳过该奖项。\r"
+                                 "请在“设置奖项”中修改这些奖项。");
+        // Told once; the draw goes on to the end of the good prize.
+        QCOMPARE(drawAll(s).size(), 2);
+        QCOMPARE(s.notice(), QString());
+        QCOMPARE(s.state(), DrawState::AllDrawn);
+        QCOMPARE(winnersOf(env, good).size(), 3);
+        QCOMPARE(winnersOf(env, bad), QStringList());
+        // A prize broken after its selection starts no round.
+        env.exec("update tb_Prize set AllNum = 5 where id = " + good);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        env.exec("update tb_Prize set PerNum = 'y' where id = " + good);
+        QVERIFY(!s.startRound());
+        QCOMPARE(s.state(), DrawState::Idle);
+    }
+
+    // Entries with a NUL in their text are drawn and recorded like any other;
+    // an entry without a text (NULL) stays out of the pool, so the prize
+    // still completes.
+    void textsWithANulAreRecordedAndNullTextsLeftOut() {
+        TestEnv env;
+        const QString withNul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+        const QString trailingNul = QStringLiteral("丙") + QChar(0);
+        QVERIFY(Store::addName(withNul).ok);
+        QVERIFY(Store::addName(trailingNul).ok);
+        env.exec("insert into tb_Name(Title) values(null)");
+        QCOMPARE(env.scalar("select count(*) from tb_Name where length(cast(Title as blob)) = 7"),
+                 QStringLiteral("1")); // 甲, NUL and 乙: stored whole
+        const QString prize = env.addPrize("奖", 2, 1, 1);
+        DrawSession s;
+        QCOMPARE(sorted(Store::candidates(true)), sorted({withNul, trailingNul}));
+        QCOMPARE(drawAll(s).size(), 2);
+        QCOMPARE(s.state(), DrawState::AllDrawn);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + prize),
+                 QStringLiteral("2"));
+        QStringList shown;
+        for (const Participant& p : Store::participants(true))
+            shown << p.title;
+        QCOMPARE(sorted(shown), sorted({withNul, trailingNul}));
+    }
+
+    // A right-to-left override in a user's text ends with that text: the
+    // program's own words and figures keep their order.
+    void userTextsAreIsolatedInsideComposedLines() {
+        TestEnv env;
+        const QString rlo = QStringLiteral("\u202E一等奖");
+        const QString hebrew = QStringLiteral("פרס");
+        const QString fsi = QStringLiteral("\u2068"), pdi = QStringLiteral("\u2069");
+        env.addNames({"甲", "乙", QStringLiteral("\u202Eabc")});
+        const QString first = env.addPrize(rlo, 3, 3, 1, hebrew);
+        DrawSession s;
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.statusLine(), "准备抽取 " + fsi + rlo + pdi +
+                                     "，本轮抽取 3 名（第1轮 / 总1轮，已抽0名 / 共 3名）");
+        env.exec("update tb_Name set PrizeID = " + first);
+        const QString sep(26, QChar(0x00A8));
+        QCOMPARE(s.resultsText("标题"), "标题\r抽奖结果\r" + sep + "\r" + fsi + rlo + pdi +
+                                            "（3名）\r（奖品：" + fsi + hebrew + pdi +
+                                            "）\r甲\r乙\r" + fsi + "\u202Eabc" + pdi + "\r");
+    }
+
     void resultsListEveryPrizeWithWinners() {
         TestEnv env;
         env.addNames({"甲", "乙", "丙"});

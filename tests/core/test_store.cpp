@@ -224,9 +224,9 @@ private Q_SLOTS:
         QCOMPARE(s.sent.last(),
                  " select Title \r\n from tb_Name \r\n where VoidPrizeID is null \r\n");
         s.sent.clear();
-        QVERIFY(nextPrize("asc").has_value());
+        QVERIFY(nextPrize("asc").prize.has_value());
         QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
-                                      "HadNum \r\n order by Sort asc\r\n limit 1 \r\n"}));
+                                      "HadNum \r\n order by Sort asc\r\n"}));
     }
 
     void deleteAndClearEffects() {
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(participants(false)[0].prizeTitle, QString());
         QCOMPARE(participants(true).size(), 1);
         QCOMPARE(results().value(0).winners, QStringList({"Bob"}));
-        QCOMPARE(nextPrize("asc")->idText, a);
+        QCOMPARE(nextPrize("asc").prize->idText, a);
         for (bool noRepeat : {true, false})
             QVERIFY(!candidates(noRepeat).contains("Ann"));
 

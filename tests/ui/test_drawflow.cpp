@@ -213,7 +213,7 @@ private Q_SLOTS:
         space(frm);
         QCOMPARE(sent,
                  QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
-                              " order by Sort DESC\r\n limit 1 \r\n"}));
+                              " order by Sort DESC\r\n"}));
     }
 
     void emptyPrizeTableAsksAtOnce() {

@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/support/AsciiText.h"
+#include "core/support/BidiText.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ DrawSession::Selection DrawSession::selectNextPrize() {
     // The value ends the prize query's ORDER BY line, so only a direction may
     // stand there; anything else could change the statement.
     const QString lower = asciiLower(order);
+    m_notice.clear();
     if (!lower.isEmpty() && lower != QLatin1String("asc") && lower != QLatin1String("desc")) {
         m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") + order +
                   QStringLiteral("”无效：只能是 asc 或 desc。请在“设置奖项”中重新选择抽奖顺序。");
@@ -32,9 +34,24 @@ DrawSession::Selection DrawSession::selectNextPrize() {
         m_picksValid = false;
         return Selection::Refused;
     }
-    if (std::optional<Prize> next = Store::nextPrize(order)) {
+    NextPrize next = Store::nextPrize(order);
+    for (const Prize& p : std::as_const(next.skipped)) {
+        const QString key = p.idText + QLatin1Char('\n') + p.allNum + QLatin1Char('\n') + p.perNum;
+        if (m_toldSkipped.contains(key))
+            continue;
+        m_toldSkipped.insert(key);
+        if (!m_notice.isEmpty())
+            m_notice += QLatin1Char('\r');
+        m_notice += QStringLiteral("奖项“") + isolateText(p.title) +
+                    QStringLiteral("”的中奖名额“") + isolateText(p.allNum) +
+                    QStringLiteral("”、每次抽取“") + isolateText(p.perNum) +
+                    QStringLiteral("”不是 1 以上的整数，无法抽取，已跳过该奖项。");
+    }
+    if (!m_notice.isEmpty())
+        m_notice += QStringLiteral("\r请在“设置奖项”中修改这些奖项。");
+    if (next.prize) {
         m_state = DrawState::Ready;
-        m_prize = *next;
+        m_prize = *next.prize;
         m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
         m_roundCount = m_plan.roundCount();
         return Selection::Ready;
@@ -45,7 +62,7 @@ DrawSession::Selection DrawSession::selectNextPrize() {
 }
 
 QString DrawSession::statusLine() const {
-    return QStringLiteral("准备抽取 ") + m_prize.title + QStringLiteral("，") +
+    return QStringLiteral("准备抽取 ") + isolateText(m_prize.title) + QStringLiteral("，") +
            QStringLiteral("本轮抽取 ") + QString::number(m_roundCount) + QStringLiteral(" 名") +
            QStringLiteral("（第") + QString::number(m_plan.currentRound()) +
            QStringLiteral("轮 / 总") + QString::number(m_plan.totalRounds()) +
@@ -56,7 +73,7 @@ QString DrawSession::statusLine() const {
 bool DrawSession::startRound(const KeepAlive& keepAlive) {
     m_picksValid = false;
     std::optional<Prize> now = Store::prize(m_prize.idText);
-    if (!now || now->allNumValue() <= now->hadNumValue()) {
+    if (!now || !now->hasDrawableFigures() || now->allNumValue() <= now->hadNumValue()) {
         m_state = DrawState::Idle;
         return false;
     }
@@ -122,13 +139,13 @@ QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keep
     {
         BusyScope busy(m_busy);
         for (const PrizeResult& p : Store::results(keepAlive)) {
-            results += QStringLiteral("\r") + p.title + QStringLiteral("（") + p.allNum +
-                       QStringLiteral("名）") + QStringLiteral("\r");
+            results += QStringLiteral("\r") + isolateText(p.title) + QStringLiteral("（") +
+                       isolateText(p.allNum) + QStringLiteral("名）") + QStringLiteral("\r");
             if (!trimBlanks(p.prizeTitle).isEmpty())
-                results += QStringLiteral("（奖品：") + p.prizeTitle + QStringLiteral("）") +
-                           QStringLiteral("\r");
+                results += QStringLiteral("（奖品：") + isolateText(p.prizeTitle) +
+                           QStringLiteral("）") + QStringLiteral("\r");
             for (const QString& w : p.winners)
-                results += w + QStringLiteral("\r");
+                results += isolateText(w) + QStringLiteral("\r");
         }
     }
     return mainTitle + QStringLiteral("\r") + QStringLiteral("抽奖结果") + QStringLiteral("\r") +

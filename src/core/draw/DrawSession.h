@@ -4,6 +4,7 @@
 #include "core/draw/RoundPlan.h"
 #include "core/store/Store.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,10 @@ public:
     Selection selectNextPrize();
     // The message of the last refusal.
     const QString& error() const { return m_error; }
+    // What the last selection has to tell besides: the prizes it passed over
+    // because their figures cannot be drawn, each named once while its
+    // figures stay as they are; empty when there is nothing new to tell.
+    const QString& notice() const { return m_notice; }
 
     // Ready -> Rolling: reads the prize afresh (it may have changed since it
     // was selected), takes the round's figures from it and loads the candidate
@@ -93,6 +98,8 @@ private:
     // picks; a stop records only such picks, never those of an earlier round.
     bool m_picksValid = false;
     QString m_error;
+    QString m_notice;
+    QSet<QString> m_toldSkipped;
     Prize m_prize;
     RoundPlan m_plan;
     int m_roundCount = 0;

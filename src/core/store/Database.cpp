@@ -81,6 +81,35 @@ void closeConnection(const QString& key) {
     map.erase(it);
 }
 
+// What PRAGMA quick_check finds wrong with the file; none when it passes, and
+// none when the file cannot be read at all (a wrong key, a foreign file):
+// the set-up that follows reports that.
+std::optional<QString> quickCheckFailure(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code == SQLITE_CORRUPT)
+            return errorDetail(db, QStringLiteral("PRAGMA quick_check"), QString());
+        return std::nullopt;
+    }
+    QStringList findings;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString line =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok") && findings.size() < 5)
+            findings << line;
+    }
+    const int code = sqlite3_errcode(db) & 0xff;
+    std::optional<QString> out;
+    if (!findings.isEmpty())
+        out = findings.join(QLatin1Char('\r'));
+    else if (rc != SQLITE_DONE && code == SQLITE_CORRUPT)
+        out = errorDetail(db, QStringLiteral("PRAGMA quick_check"), QString());
+    sqlite3_finalize(st);
+    return out;
+}
+
 // Opens and keys `path` and sets the journal and the indexes up; throws
 // AppError when the file cannot be opened or keyed. `ready` is false when the
 // set-up failed (wrong key, foreign file): such a handle must not be kept.
@@ -104,6 +133,16 @@ sqlite3* openKeyed(const QString& path, bool* ready) {
     }
     // A lock held by another program is waited for before a statement fails.
     sqlite3_busy_timeout(db, kBusyWaitMs);
+    // A damaged file is never written to, not even by the set-up below: it
+    // may still be mended or its entries read out, and every write could
+    // spread the damage.
+    if (const std::optional<QString> damage = quickCheckFailure(db)) {
+        sqlite3_close_v2(db);
+        fail(QStringLiteral("数据文件“") + path +
+             QStringLiteral("”已损坏（完整性检查未通过），程序不会读写它，以免损坏扩大。"
+                            "请关闭程序，用备份替换该文件后再启动。\r") +
+             *damage);
+    }
     // Rollback journal with full sync: every commit lands in Data.dll itself
     // (a copy of that file alone holds the whole draw), and a committed winner
     // survives a power cut. A file left in write-ahead mode is folded back here.
@@ -332,6 +371,13 @@ QString sqliteCodeText(int code) {
         return QStringLiteral("sqlite3_step() has finished executing");
     return QStringLiteral("Unknown SQLite Error Code \"") + QString::number(code) +
            QLatin1Char('"');
+}
+
+bool QueryResult::fieldIsNull(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (equalsIgnoringAsciiCase(m_columns[i], name))
+            return !atEnd() && m_rows[m_current][size_t(i)].typeId() == QMetaType::UnknownType;
+    fail(QStringLiteral("Field not found in dataset: ") + name);
 }
 
 QString QueryResult::fieldAsString(const QString& name) const {
@@ -627,6 +673,10 @@ void ensureDatabase() {
     if (!QDir().mkpath(info.absolutePath()))
         throw AppError(QStringLiteral("Cannot create the data folder \"") + info.absolutePath() +
                        QLatin1Char('"'));
+    if (info.isDir())
+        throw AppError(QStringLiteral("数据文件“") + path +
+                       QStringLiteral("”是一个文件夹，不是数据文件。请把它移走或改名，"
+                                      "放入数据文件后再启动程序。"));
     bool owned = false;
     if (info.exists() && info.size() > 0) {
         // A file holding no table or view at all is a new database too (a
@@ -634,13 +684,19 @@ void ensureDatabase() {
         sqlite3* probe = openDatabase(path, &owned);
         sqlite3_stmt* st = nullptr;
         bool empty = false;
-        if (sqlite3_prepare_v2(probe, "select count(*) from sqlite_master", -1, &st, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
+        int rc = sqlite3_prepare_v2(probe, "select count(*) from sqlite_master", -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
             empty = sqlite3_column_int(st, 0) == 0;
+        const int code = sqlite3_errcode(probe) & 0xff;
         sqlite3_finalize(st);
         if (owned)
             sqlite3_close_v2(probe);
+        // A file the key does not open is told at once, and left as it is.
+        if (rc != SQLITE_ROW && code == SQLITE_NOTADB)
+            throw AppError(QStringLiteral("数据文件“") + path +
+                           QStringLiteral("”无法读取：它不是用本程序的密钥加密的数据库"
+                                          "（可能是未加密的文件，或用其他密钥加密）。"
+                                          "程序不会改动它；请换回本程序的数据文件后再启动。"));
         if (!empty)
             return;
     }

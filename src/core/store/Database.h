@@ -28,6 +28,8 @@ public:
     }
     // Value of a column (name matched ignoring ASCII case) in the current row, as text.
     QString fieldAsString(const QString& name) const;
+    // True when that value is NULL (which fieldAsString() gives as an empty text).
+    bool fieldIsNull(const QString& name) const;
     // First column of the current row as an integer (NULL gives 0).
     qint64 fieldAsInteger() const;
     const QStringList& columnNames() const { return m_columns; }

@@ -104,6 +104,16 @@ QString prizeValues(const PrizeInput& p) {
 
 } // namespace
 
+bool Prize::hasDrawableFigures() const {
+    for (const QString& figure : {allNum, perNum}) {
+        bool ok = false;
+        const int value = figure.toInt(&ok);
+        if (!ok || value < 1)
+            return false;
+    }
+    return true;
+}
+
 std::optional<qint64> parseId(const QString& text) {
     bool ok = false;
     const qint64 id = text.toLongLong(&ok);
@@ -124,13 +134,23 @@ QList<Prize> prizes() {
     return out;
 }
 
-std::optional<Prize> nextPrize(const QString& order) {
+NextPrize nextPrize(const QString& order) {
+    // No "limit 1": a prize with figures the draw cannot use (a text compares
+    // above any number) would come first every time and stall the draw.
     QueryResult r = query({QStringLiteral(" select * "), QStringLiteral(" from vb_Prize_HadNum "),
                            QStringLiteral(" where AllNum > HadNum "),
-                           QStringLiteral(" order by Sort ") + order, QStringLiteral(" limit 1 ")});
-    if (r.atEnd())
-        return std::nullopt;
-    return prizeFrom(r);
+                           QStringLiteral(" order by Sort ") + order});
+    NextPrize out;
+    for (; !r.atEnd(); r.next()) {
+        Prize p = prizeFrom(r);
+        if (!p.hasDrawableFigures()) {
+            out.skipped << p;
+            continue;
+        }
+        out.prize = std::move(p);
+        break;
+    }
+    return out;
 }
 
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
@@ -153,7 +173,11 @@ QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
     for (; !r.atEnd(); r.next()) {
         if (keepAlive)
             keepAlive();
-        out << r.fieldAsString(title);
+        // An entry without a text (NULL, stored by another client) cannot be
+        // named as a winner, since a win is recorded by its text: it stays
+        // out of the pool.
+        if (!r.fieldIsNull(title))
+            out << r.fieldAsString(title);
     }
     return out;
 }

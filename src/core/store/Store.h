@@ -25,6 +25,17 @@ struct Prize {
     int allNumValue() const { return allNum.toInt(); }
     int perNumValue() const { return perNum.toInt(); }
     int hadNumValue() const { return hadNum.toInt(); }
+    // True when AllNum and PerNum are whole numbers from 1 up that the draw
+    // can count with. Another client may have stored anything there (a text,
+    // a fraction, 10^12); such a prize cannot be drawn.
+    bool hasDrawableFigures() const;
+};
+
+// The next prize of the draw, and the prizes before it in the draw's order
+// that have places outstanding but cannot be drawn (see hasDrawableFigures).
+struct NextPrize {
+    std::optional<Prize> prize; // none when no drawable prize has places outstanding
+    QList<Prize> skipped;
 };
 
 // What the prize editor stores.
@@ -104,10 +115,10 @@ namespace Store {
 
 // Every prize in list order (ascending Sort).
 QList<Prize> prizes();
-// The first prize with places outstanding in the given direction ("asc",
-// "desc" or empty); none when every prize has all its winners.
-std::optional<Prize> nextPrize(const QString& order);
-// The texts of every entry that may win (entries without a prize when
+// The first drawable prize with places outstanding in the given direction
+// ("asc", "desc" or empty), with the undrawable ones passed over on the way.
+NextPrize nextPrize(const QString& order);
+// The texts of every entry that may win, never a NULL text (entries without a prize when
 // `noRepeat`), in no particular order. An entry whose win was voided never may,
 // until the winners are cleared.
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});

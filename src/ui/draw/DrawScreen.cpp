@@ -4,6 +4,7 @@
 #include "core/settings/ColorText.h"
 #include "core/settings/Settings.h"
 #include "core/support/AsciiText.h"
+#include "core/support/BidiText.h"
 #include "core/support/ProgramFolder.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Colors.h"
@@ -487,6 +488,8 @@ void DrawScreen::selectCurrentPrize(bool askWhenAllDrawn) {
     const DrawSession::Selection selection = m_session.selectNextPrize();
     if (m_session.state() != DrawState::ResultsShown)
         leaveResultsView();
+    if (!m_session.notice().isEmpty())
+        showError(m_session.notice());
     switch (selection) {
     case DrawSession::Selection::Refused:
         m_rollTimer->stop(); // Idle: nothing rolls
@@ -624,9 +627,9 @@ void DrawScreen::showPrizeInfo() {
     m_prizeTitle->show();
     m_prizePicture->show();
     const Prize& prize = m_session.prize();
-    QString caption = QStringLiteral("奖项：") + prize.title;
+    QString caption = QStringLiteral("奖项：") + isolateText(prize.title);
     if (!trimBlanks(prize.prizeTitle).isEmpty())
-        caption += QStringLiteral("\r") + QStringLiteral("奖品：") + prize.prizeTitle;
+        caption += QStringLiteral("\r") + QStringLiteral("奖品：") + isolateText(prize.prizeTitle);
     m_prizeTitle->setRawText(caption);
     // A long prize name shrinks, then is cut short, before the screen's edge.
     fitLabel(m_prizeTitle, kCaptionFont, width() - m_prizeTitle->x() - kPrizeEdgeGap,

@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/store/Store.h"
+#include "core/support/BidiText.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
@@ -147,7 +148,8 @@ void NameListWindow::deleteSelected() {
         return;
     const QString id = m_adapter->cell(kColId, row);
     const QString title = m_adapter->cell(kColTitle, row);
-    if (!askYesNo(QStringLiteral("删除后不能恢复，是否确定删除：") + title + QStringLiteral(" ？")))
+    if (!askYesNo(QStringLiteral("删除后不能恢复，是否确定删除：") + isolateText(title) +
+                  QStringLiteral(" ？")))
         return;
     // An unstored row has no id: nothing to delete, the reload drops it.
     if (const std::optional<qint64> stored = parseId(id))
@@ -198,8 +200,9 @@ void NameListWindow::voidSelectedWinner() {
     const QString prize = won->prizeTitle.isEmpty()
                               ? QStringLiteral("奖项 ") + QString::number(won->prizeId)
                               : won->prizeTitle;
-    if (!askYesNo(QStringLiteral("确定作废“") + won->title + QStringLiteral("”的中奖资格（") +
-                  prize + QStringLiteral("）并重新抽取该名额吗？")))
+    if (!askYesNo(QStringLiteral("确定作废“") + isolateText(won->title) +
+                  QStringLiteral("”的中奖资格（") + isolateText(prize) +
+                  QStringLiteral("）并重新抽取该名额吗？")))
         return;
     if (m_drawRolling) { // a round may have started while the question was open
         showError(rolling);

@@ -3,6 +3,7 @@
 #include "core/settings/Settings.h"
 #include "core/store/Store.h"
 #include "core/support/AsciiText.h"
+#include "core/support/BidiText.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
@@ -267,7 +268,7 @@ void PrizeListDialog::deleteSelectedPrize() {
     const QString id = m_adapter->cell(kIdCell, row);
     const QString title = m_adapter->cell(kTitleCell, row);
     if (!askYesNo(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
-                  title + QStringLiteral(" ？")))
+                  isolateText(title) + QStringLiteral(" ？")))
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
