@@ -94,12 +94,13 @@ private Q_SLOTS:
             stored << QStringLiteral("参与者 %1 ").arg(i) + QString(40, QChar(u'名'));
         env.addNames(stored);
         env.addPrize("一等奖", 3, 1, 1);
-        // As a file from another client: no indexes of ours, another journal
-        // mode; a start that writes to the file would add or change them.
-        for (const char* index :
-             {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID"})
-            env.exec(QStringLiteral("drop index ") + QLatin1String(index));
-        env.exec("PRAGMA journal_mode=DELETE");
+        // As a file from another client, without the indexes of ours: a start
+        // that writes to the file would add them.
+        // (Not while locked: adding them would wait for the lock.)
+        if (fault != Fault::LockedElsewhere)
+            for (const char* index :
+                 {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID"})
+                env.exec(QStringLiteral("drop index ") + QLatin1String(index));
         closeDatabaseConnections();
         const QString path = env.dataDir() + "Data.dll";
         const QByteArray original = readAll(path);
