@@ -344,6 +344,31 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(env, id), sorted(s.picks()));
     }
 
+    // Held longer than the wait: the stop fails whole, says why, keeps the
+    // picks, and the next stop records exactly them.
+    void aLockHeldLongerThanTheWaitFailsTheStopWhole() {
+        TestEnv env;
+        env.addNames(names(10));
+        const QString id = env.addPrize("奖", 3, 3, 1);
+        DrawSession s;
+        rollOneTick(s);
+        const QStringList picks = s.picks();
+        DrawSession::StopResult stop;
+        {
+            WriteLockHolder lock(env, kBusyWaitMs + 1500);
+            stop = s.stopRound();
+            QVERIFY(stop.failed());
+        }
+        QVERIFY2(stop.error.contains("database is locked"), qPrintable(stop.error));
+        QVERIFY(stop.recorded.isEmpty());
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), "0");
+        QCOMPARE(s.state(), DrawState::Rolling);
+        stop = s.stopRound();
+        QVERIFY2(!stop.failed(), qPrintable(stop.error));
+        QCOMPARE(winnersOf(env, id), sorted(picks));
+    }
+
     // Another copy of the program on the same file, recording winners of the
     // same prize at the moment this one stops: the stop waits for it, then
     // records only the places it left.
