@@ -216,6 +216,36 @@ private Q_SLOTS:
                               " order by Sort DESC\r\n"}));
     }
 
+    // A prize another client stored with places that are no whole number is
+    // named in one message and passed over; the next prize is drawn, and its
+    // right-to-left title reorders nothing around it.
+    void anUndrawablePrizeIsToldOnceAndTheNextIsDrawn() {
+        UiTestEnv env;
+        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
+        const QString bad = env.addPrize("坏奖", 1, 1, 1);
+        env.exec("update tb_Prize set AllNum = 'abc' where id = " + bad);
+        const QString rlo = QStringLiteral("\u202E二等奖");
+        const QString good = env.addPrize(rlo, 1, 1, 2, QStringLiteral("\u202E电视"));
+        env.addNames({"solo"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        QCOMPARE(Dialogs::Script::texts(Kind::Error),
+                 QStringList({"奖项“坏奖”的中奖名额“abc”、每次抽取“1”不是 1 以上的整数，无法抽取，"
+                              "已跳过该奖项。\r请在“设置奖项”中修改这些奖项。"}));
+        QCOMPARE(frm.session().prize().idText, good);
+        const QString isolated = QStringLiteral("\u2068") + rlo + QStringLiteral("\u2069");
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                 "准备抽取 " + isolated + "，本轮抽取 1 名（第1轮 / 总1轮，已抽0名 / 共 1名）");
+        space(frm);
+        waitForPicks(frm, 1);
+        QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(),
+                 "奖项：" + isolated + "\r奖品：\u2068\u202E电视\u2069");
+        space(frm);
+        QCOMPARE(winnersOf(env, good), QSet<QString>({"solo"}));
+        QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 1); // told once
+    }
+
     void emptyPrizeTableAsksAtOnce() {
         UiTestEnv env;
         DrawScreen frm;
