@@ -8,6 +8,7 @@
 #include "ui/names/NameListWindow.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -81,6 +82,30 @@ private Q_SLOTS:
         QCOMPARE(schema(env), schemaBefore);
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"),
                  QStringLiteral("1"));
+    }
+
+    // A right-to-left override in a name or a prize ends with it: the
+    // question's own words stay in their order around it.
+    void questionsIsolateTheNamesTheyEmbed() {
+        UiTestEnv env;
+        const QString name = QStringLiteral("\u202Eأحمد");
+        const QString prize = QStringLiteral("\u202E一等奖");
+        const QString id = env.addPrize(prize, 1, 1, 1);
+        env.addNames({name});
+        env.exec("update tb_Name set PrizeID = " + id);
+        NameListWindow frm;
+        frm.show();
+        frm.loadNameList(false);
+        frm.adapter()->selectRow(0, true);
+        Dialogs::Script::answerYes(false);
+        child<QPushButton>(frm, "btnVoidLucky")->click();
+        Dialogs::Script::answerYes(false);
+        child<QPushButton>(frm, "btnDelete")->click();
+        const QString fsi = QStringLiteral("\u2068"), pdi = QStringLiteral("\u2069");
+        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Question),
+                 QStringList({"确定作废“" + fsi + name + pdi + "”的中奖资格（" + fsi + prize + pdi +
+                                  "）并重新抽取该名额吗？",
+                              "删除后不能恢复，是否确定删除：" + fsi + name + pdi + " ？"}));
     }
 };
 
