@@ -113,7 +113,9 @@ std::optional<QString> quickCheckFailure(sqlite3* db) {
 // Opens and keys `path` and sets the journal and the indexes up; throws
 // AppError when the file cannot be opened or keyed. `ready` is false when the
 // set-up failed (wrong key, foreign file): such a handle must not be kept.
-sqlite3* openKeyed(const QString& path, bool* ready) {
+// `check`: run the quick check first (a file already checked by a kept
+// connection of this process need not be read through again).
+sqlite3* openKeyed(const QString& path, bool* ready, bool check = true) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open(path.toUtf8().constData(), &db);
     if (rc != SQLITE_OK) {
@@ -136,7 +138,8 @@ sqlite3* openKeyed(const QString& path, bool* ready) {
     // A damaged file is never written to, not even by the set-up below: it
     // may still be mended or its entries read out, and every write could
     // spread the damage.
-    if (const std::optional<QString> damage = quickCheckFailure(db)) {
+    if (const std::optional<QString> damage =
+            check ? quickCheckFailure(db) : std::optional<QString>()) {
         sqlite3_close_v2(db);
         fail(QStringLiteral("数据文件“") + path +
              QStringLiteral("”已损坏（完整性检查未通过），程序不会读写它，以免损坏扩大。"
@@ -733,7 +736,14 @@ void ensureDatabase() {
 
 SqlBatch::SqlBatch(const QString& dbFile) : m_path(appFilePath(dbFile)) {
     bool ready = false;
-    m_db = openKeyed(m_path, &ready);
+    // The quick check reads the whole file; the kept connection has done it.
+    bool checked = false;
+    const auto kept = connections().find(QDir::cleanPath(m_path));
+    dev_t dev = 0;
+    ino_t ino = 0;
+    if (kept != connections().end() && statFile(m_path, &dev, &ino))
+        checked = kept->second.dev == dev && kept->second.ino == ino;
+    m_db = openKeyed(m_path, &ready, !checked);
     if (!ready) {
         // A wrong key or a foreign file: report what the engine says.
         const QString text =
