@@ -96,11 +96,9 @@ private Q_SLOTS:
         env.addPrize("一等奖", 3, 1, 1);
         // As a file from another client, without the indexes of ours: a start
         // that writes to the file would add them.
-        // (Not while locked: adding them would wait for the lock.)
-        if (fault != Fault::LockedElsewhere)
-            for (const char* index :
-                 {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID"})
-                env.exec(QStringLiteral("drop index ") + QLatin1String(index));
+        for (const char* index :
+             {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID"})
+            env.exec(QStringLiteral("drop index ") + QLatin1String(index));
         closeDatabaseConnections();
         const QString path = env.dataDir() + "Data.dll";
         const QByteArray original = readAll(path);
@@ -145,6 +143,8 @@ private Q_SLOTS:
 
         // Start, read the lists, record a win, add an entry: each tells what
         // is wrong and none crashes.
+        // A start on a file held elsewhere does not wait to add the indexes
+        // (waits that would outlast the lock, and the write below would pass).
         const QString atStart = errorOf([] { ensureDatabase(); });
         if (told.isEmpty())
             QCOMPARE(atStart, QString());

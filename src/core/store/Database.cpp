@@ -157,13 +157,17 @@ sqlite3* openKeyed(const QString& path, bool* ready, bool check = true) {
         return db;
     }
     // Indexes that keep name look-ups fast with many entries; a file without
-    // the tables simply gets none.
+    // the tables simply gets none. They are added only when no other program
+    // holds the file (else at a later opening): waiting for a lock once per
+    // index would hold the start up for many seconds.
+    sqlite3_busy_timeout(db, 0);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);", nullptr,
                  nullptr, nullptr);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);", nullptr,
                  nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     *ready = true;
     return db;
 }
