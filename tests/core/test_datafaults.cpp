@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -105,6 +106,11 @@ private Q_SLOTS:
         QVERIFY(original.size() > 8 * 4096);
         const QString moved = env.dir() + "kept.dll";
         std::unique_ptr<WriteLockHolder> lock;
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::setPermissions(env.dataDir(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
         switch (fault) {
         case Fault::Truncated:
             writeAll(path, original.left(original.size() / 2));
@@ -133,6 +139,8 @@ private Q_SLOTS:
         case Fault::ReadOnlyFolder:
             if (geteuid() == 0)
                 QSKIP("the superuser writes in every folder");
+            // As a copied folder: no journal file left from earlier writes.
+            QFile::remove(path + "-journal");
             QVERIFY(QFile::setPermissions(env.dataDir(), QFile::ReadOwner | QFile::ExeOwner));
             break;
         case Fault::LockedElsewhere:
