@@ -1,9 +1,17 @@
 #include "TestSupport.h"
 
+#include "app/AppRoot.h"
 #include "app/StartUp.h"
+#include "core/store/Database.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 
+#include "ui/common/MessageBoxes.h"
+#include "ui/common/UserAction.h"
+#include "ui/draw/DrawScreen.h"
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 // Starting the program on a folder another copy already uses.
@@ -21,6 +29,54 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Error),
                  QStringList({QString::fromUtf8(kAlreadyRunningText)}));
         QCOMPARE(Dialogs::Script::log().first().caption, QStringLiteral("错误"));
+    }
+
+    // A data file that cannot be used: the start says so and the program
+    // runs on with its windows.
+    void aFaultyDataFileIsToldAtStart_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a page zeroed") << "zeroed"
+                                       << "”已损坏（完整性检查未通过）";
+        QTest::newRow("another key") << "key"
+                                     << "”无法读取：它不是用本程序的密钥加密的数据库";
+        QTest::newRow("a folder") << "folder"
+                                  << "”是一个文件夹，不是数据文件。";
+    }
+    void aFaultyDataFileIsToldAtStart() {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        UiTestEnv env;
+        env.addNames(QStringList(300, QString()).replaceInStrings(QString(), "名单名单名单名单"));
+        closeDatabaseConnections();
+        const QString path = env.dataDir() + "Data.dll";
+        if (fault == "zeroed") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(2 * 4096);
+            f.write(QByteArray(4096, '\0'));
+        } else if (fault == "key") {
+            setDatabaseKey("another key");
+        } else {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        }
+        // As the program starts.
+        runUserAction([] { ensureDatabase(); });
+        runUserAction([] {
+            const QString warning = Store::missingExtrasWarning();
+            if (!warning.isEmpty())
+                showError(warning);
+        });
+        AppRoot root;
+        root.drawScreen()->show();
+        QTest::qWait(50);
+        setDatabaseKey(QByteArray());
+        // Told first, in words; the draw screen is up and answers.
+        const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
+        QVERIFY(!errors.isEmpty());
+        QVERIFY2(errors.first().startsWith("数据文件“" + path + told), qPrintable(errors.first()));
+        QVERIFY(root.drawScreen()->isVisible());
     }
 };
 
