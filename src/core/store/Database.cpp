@@ -89,7 +89,8 @@ std::optional<QString> quickCheckFailure(sqlite3* db) {
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
         const int code = sqlite3_errcode(db) & 0xff;
         if (code == SQLITE_CORRUPT)
-            return errorDetail(db, QStringLiteral("PRAGMA quick_check"), QString());
+            return errorDetail(db, QStringLiteral("Error executing SQL"),
+                               QStringLiteral("PRAGMA quick_check"));
         return std::nullopt;
     }
     QStringList findings;
@@ -105,7 +106,8 @@ std::optional<QString> quickCheckFailure(sqlite3* db) {
     if (!findings.isEmpty())
         out = findings.join(QLatin1Char('\r'));
     else if (rc != SQLITE_DONE && code == SQLITE_CORRUPT)
-        out = errorDetail(db, QStringLiteral("PRAGMA quick_check"), QString());
+        out = errorDetail(db, QStringLiteral("Error executing SQL"),
+                          QStringLiteral("PRAGMA quick_check"));
     sqlite3_finalize(st);
     return out;
 }
