@@ -23,8 +23,11 @@ void BM_StartRound(benchmark::State& state) {
 }
 BENCHMARK(BM_StartRound)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// One tick of a round of `range(1)` places from a pool of `range(0)`; the
+// screen's timer allows it 100 ms.
 void BM_RollingTick(benchmark::State& state) {
-    BenchData data(100000);
+    const int round = int(state.range(1));
+    BenchData data(int(state.range(0)), round, round);
     DrawSession session;
     session.selectNextPrize();
     session.startRound();
@@ -32,7 +35,7 @@ void BM_RollingTick(benchmark::State& state) {
         session.tick();
     state.counters["picks"] = double(session.picks().size());
 }
-BENCHMARK(BM_RollingTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollingTick)->Args({100000, 30})->Args({100000, 1000})->Unit(benchmark::kMicrosecond);
 
 void BM_StopAndRecord30(benchmark::State& state) {
     for (auto _ : state) {
@@ -71,5 +74,31 @@ BENCHMARK(BM_RecordRound)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The results text under the title once 10,000 winners are recorded, spread
+// over prizes of 100 places.
+void BM_BuildResults(benchmark::State& state) {
+    const int winners = int(state.range(0));
+    const int perPrize = 100;
+    BenchData data(100000, perPrize, perPrize);
+    execSql(QStringLiteral("insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
+                           "Sort) with recursive c(x) as (select 2 union all select x + 1 "
+                           "from c where x < %1) select '奖项' || x, %2, %2, '奖品' || x, '', x "
+                           "from c")
+                .arg(winners / perPrize)
+                .arg(perPrize),
+            kDatabaseFile);
+    execSql(QStringLiteral("update tb_Name set PrizeID = (id - 1) / %1 + 1 where id <= %2")
+                .arg(perPrize)
+                .arg(winners),
+            kDatabaseFile);
+    DrawSession session;
+    qsizetype length = 0;
+    for (auto _ : state)
+        length = session.resultsText(QStringLiteral("年会抽奖")).size();
+    state.counters["winners"] = winners;
+    state.counters["chars"] = double(length);
+}
+BENCHMARK(BM_BuildResults)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,10 +3,13 @@
 // Both report the resident memory that the filled grid holds.
 #include "BenchSupport.h"
 
+#include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/names/NameListWindow.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -37,6 +40,34 @@ void BM_LoadNameList(benchmark::State& state) {
     delete frm;
 }
 BENCHMARK(BM_LoadNameList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// "导出全部名单" with the save dialog answered: the button reloads the grid
+// from the database and writes it as tab-separated text in the export codec.
+void BM_ExportNames(benchmark::State& state) {
+    BenchData data(int(state.range(0)));
+    const QString path = QDir::temp().filePath(QStringLiteral("quorva-bench-export.txt"));
+    Dialogs::Script::install();
+    NameListWindow frm;
+    frm.show();
+    QApplication::processEvents();
+    auto* button = frm.findChild<QPushButton*>(QStringLiteral("btnExportAll"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        Dialogs::Script::clear();
+        Dialogs::Script::answerSaveFile(path);
+        state.ResumeTiming();
+        button->click();
+    }
+    const qint64 size = QFile(path).size();
+    QFile::remove(path);
+    Dialogs::Script::uninstall();
+    if (size <= 0)
+        state.SkipWithError("nothing was written");
+    state.counters["file_MB"] = double(size) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ExportNames)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The grid alone: 100,000 rows of four cells, as the participant list fills them.
 void BM_FillGrid(benchmark::State& state) {

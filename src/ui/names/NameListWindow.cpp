@@ -4,17 +4,20 @@
 #include "core/store/Store.h"
 #include "core/support/BidiText.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/EventPump.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -105,19 +108,42 @@ void NameListWindow::initColumns() {
 }
 
 void NameListWindow::loadNameList(bool winnersOnly) {
+    if (m_loading)
+        return; // a click while a long list loads starts nothing
+    m_loading = true;
+    // A long list takes a while: the window says so and takes no input
+    // until the list stands, but keeps repainting.
+    setEnabled(false);
+    const QString title = m_listGroup->title();
+    auto done = qScopeGuard([this, title] {
+        m_listGroup->setTitle(title); // a load that failed leaves the list as it was
+        setEnabled(true);
+        m_loading = false;
+    });
+    m_listGroup->setTitle(QStringLiteral("已录入名单 - 正在读取…"));
+    QCoreApplication::processEvents();
     const QList<Participant> entries = Store::participants(winnersOnly);
     m_winnersOnly = winnersOnly;
     m_adapter->clear();
     m_adapter->beginUpdate();
     m_adapter->addRows(int(entries.size()));
+    EventPump pump;
     for (int row = 0; row < entries.size(); ++row) {
         const Participant& p = entries[row];
         m_adapter->setCell(kColNumber, row, QString::number(row + 1));
         m_adapter->setCell(kColId, row, p.id);
         m_adapter->setCell(kColTitle, row, p.title);
         m_adapter->setCell(kColPrize, row, p.prizeTitle);
+        if ((row & 0xFFF) == 0 && row > 0) {
+            m_listGroup->setTitle(QStringLiteral("已录入名单 - 正在读取 ") + QString::number(row) +
+                                  QStringLiteral(" / ") + QString::number(entries.size()));
+            pump();
+        }
     }
     m_adapter->endUpdate();
+    done.dismiss();
+    setEnabled(true);
+    m_loading = false;
     m_listGroup->setTitle(QStringLiteral("已录入名单 - 共 ") +
                           QString::number(m_adapter->rowCount()) + QStringLiteral(" 个参选人"));
 }

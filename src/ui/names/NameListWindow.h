@@ -53,6 +53,7 @@ private:
     GridAdapter* m_adapter = nullptr;
     QGroupBox* m_listGroup = nullptr;
     QPushButton* m_allNames = nullptr;
+    bool m_loading = false;
     bool m_placed = false;      // centred over the draw screen at the first show
     bool m_winnersOnly = false; // the view last loaded
     bool m_drawRolling = false;
