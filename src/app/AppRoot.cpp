@@ -15,7 +15,7 @@
 
 #include <QTimer>
 
-AppRoot::AppRoot() {
+AppRoot::AppRoot(bool databaseUsable) {
     // Every window is created once, in this order; the draw screen is the
     // main window and closing it ends the program. The others belong to it,
     // stay hidden until the menu shows them, and closing them only hides them.
@@ -26,7 +26,7 @@ AppRoot::AppRoot() {
     // The editor exists before the list that opens it; the list loads its
     // grid from the database when it is made.
     m_prizeEditor = new PrizeEditDialog(m_drawScreen);
-    m_prizeList = new PrizeListDialog(m_prizeEditor, m_drawScreen);
+    m_prizeList = new PrizeListDialog(m_prizeEditor, m_drawScreen, databaseUsable);
     m_numberGenerator = new NumberGeneratorDialog(m_drawScreen);
 
     connect(m_nameList, &NameListWindow::importWanted, m_nameImport,

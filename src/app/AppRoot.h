@@ -16,7 +16,9 @@ class SettingsWindow;
 class AppRoot : public QObject {
     Q_OBJECT
 public:
-    AppRoot();
+    // `databaseUsable` false: the data file's fault was told at start, so the
+    // windows do not repeat it while they are made.
+    explicit AppRoot(bool databaseUsable = true);
     ~AppRoot() override;
 
     DrawScreen* drawScreen() const { return m_drawScreen; }

@@ -26,18 +26,20 @@ int main(int argc, char* argv[]) {
         return 1;
 
     // The database is delivered ready-made; a missing one is created with its schema.
-    runUserAction([] { ensureDatabase(); });
+    // A data file that cannot be used is told once, here.
+    const bool databaseUsable = runUserAction([] { ensureDatabase(); });
     // The draw log and the void mark are added to a database made by another
     // client; when that fails the draw goes on without them, said once here.
-    runUserAction([] {
-        const QString warning = Store::missingExtrasWarning();
-        if (!warning.isEmpty())
-            showError(warning);
-    });
+    if (databaseUsable)
+        runUserAction([] {
+            const QString warning = Store::missingExtrasWarning();
+            if (!warning.isEmpty())
+                showError(warning);
+        });
 
     int rc = 0;
     {
-        AppRoot root;
+        AppRoot root(databaseUsable);
         root.drawScreen()->showMaximized();
         rc = app.exec();
     }

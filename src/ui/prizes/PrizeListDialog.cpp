@@ -31,7 +31,7 @@ const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此�
 
 } // namespace
 
-PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent)
+PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent, bool loadGrid)
     : QDialog(parent), m_editor(editor) {
     setObjectName(QStringLiteral("frmPrize"));
     setWindowTitle(QStringLiteral("设置奖项"));
@@ -50,7 +50,8 @@ PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent)
             [this] { runUserAction([this] { editSelectedPrize(); }); });
     initColumns();
     loadDrawOptions();
-    runUserAction([this] { reloadGrid(); });
+    if (loadGrid)
+        runUserAction([this] { reloadGrid(); });
     m_tmrAutoHide->start();
     if (m_editor)
         connect(m_editor, &PrizeEditDialog::prizeSaved, this, [this](const QString& message) {

@@ -19,8 +19,10 @@ class QTimer;
 class PrizeListDialog : public QDialog {
     Q_OBJECT
 public:
-    // Loads the grid from the database at once.
-    explicit PrizeListDialog(PrizeEditDialog* editor, QWidget* parent = nullptr);
+    // Loads the grid from the database at once, unless `loadGrid` is false
+    // (the data file is known to be unusable: its error was told already).
+    explicit PrizeListDialog(PrizeEditDialog* editor, QWidget* parent = nullptr,
+                             bool loadGrid = true);
     ~PrizeListDialog() override;
 
     GridAdapter* adapter() const { return m_adapter; }
