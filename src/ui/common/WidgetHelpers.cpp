@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 
 QPushButton* makeIconButton(QWidget* parent, const QString& name, const QString& caption,
@@ -57,4 +58,11 @@ QFont familyFont(const QString& family) {
     if (!fallback.isEmpty() && fallback != family)
         f.setFamilies({family, fallback});
     return f;
+}
+
+QLabel* redLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    setTextColor(l, Qt::red);
+    return l;
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -11,6 +12,8 @@ class QWidget;
 // (":/icons/<icon>.png").
 QPushButton* makeIconButton(QWidget* parent, const QString& name, const QString& caption,
                             const QString& icon);
+// A label with its object name that shows `text` in red (counters and messages).
+QLabel* redLabel(QWidget* parent, const char* name, const QString& text);
 // Sets the colour a label or other widget draws its text in.
 void setTextColor(QWidget* widget, const QColor& color);
 

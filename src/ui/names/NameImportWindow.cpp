@@ -27,13 +27,6 @@ constexpr int kProgressSteps = 1000;
 // between them, so all four lines are equally wide.
 const char16_t kSampleLines[] = u"陈晓明\n林\u3000芳\n赵子轩\n王\u3000磊";
 
-QLabel* redLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    setTextColor(l, Qt::red);
-    return l;
-}
-
 } // namespace
 
 NameImportWindow::NameImportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

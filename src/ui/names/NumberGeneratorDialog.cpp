@@ -70,13 +70,6 @@ QString fieldName(NumberGenerator::Field field) {
     return QStringLiteral("固定位数");
 }
 
-QLabel* redLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    setTextColor(l, Qt::red);
-    return l;
-}
-
 } // namespace
 
 NumberGeneratorDialog::NumberGeneratorDialog(QWidget* parent)
@@ -195,13 +188,20 @@ void NumberGeneratorDialog::buildControls() {
     setFixedSize(qMax(sizeHint().width(), 380), sizeHint().height());
 }
 
-void NumberGeneratorDialog::updatePreview() {
+NumberGenerator::Fields NumberGeneratorDialog::fields() const {
     NumberGenerator::Fields f;
     f.start = m_edtStartNum->text();
     f.end = m_edtEndNum->text();
     f.prefix = m_edtPrefix->text();
     f.suffix = m_edtSuffix->text();
     f.width = m_edtFixLong->text();
+    f.excluded = m_edtRemoveStr->text();
+    f.excludeOn = m_chkRemoveStr->isChecked();
+    return f;
+}
+
+void NumberGeneratorDialog::updatePreview() {
+    const NumberGenerator::Fields f = fields();
     const NumberGenerator::Preview preview = NumberGenerator::makePreview(f);
     if (preview.raisedWidth) {
         // Writing the field previews again with the same result; once is enough.
@@ -220,15 +220,7 @@ void NumberGeneratorDialog::updatePreview() {
 void NumberGeneratorDialog::generate() {
     if (m_busy)
         return; // a second click while a run goes
-    NumberGenerator::Fields f;
-    f.start = m_edtStartNum->text();
-    f.end = m_edtEndNum->text();
-    f.prefix = m_edtPrefix->text();
-    f.suffix = m_edtSuffix->text();
-    f.width = m_edtFixLong->text();
-    f.excluded = m_edtRemoveStr->text();
-    f.excludeOn = m_chkRemoveStr->isChecked();
-    const NumberGenerator::PlanOrError read = NumberGenerator::readPlan(f);
+    const NumberGenerator::PlanOrError read = NumberGenerator::readPlan(fields());
     if (!read.plan) {
         m_lblMsg->setText(fieldName(*read.failed) +
                           QStringLiteral("不是有效的整数，未生成任何号码。"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/names/NumberGenerator.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -44,6 +46,8 @@ protected:
 
 private:
     void buildControls();
+    // The texts of the fields, as the rules read them.
+    NumberGenerator::Fields fields() const;
     void setBusy(bool busy);
     void showCounts(const NameCounts& counts, bool final);
 
