@@ -154,19 +154,20 @@ int main(int argc, char** argv) {
         std::printf("| %-34s | %9s | %9s | %8.0f | %8.0f |\n", "(before start)", "", "", rss, hwm);
     }
 
-    // Start: as main() does, to the first painted draw screen.
+    // Start: as main() does, to the first painted draw screen, then to the
+    // data file checked and every window made.
     Step start(watch);
-    ensureDatabase();
-    Store::missingExtrasWarning();
-    AppRoot root;
+    AppRoot root(AppRoot::Start::AfterFirstFrame);
     DrawScreen* screen = root.drawScreen();
     {
         PaintSeen seen(screen);
         screen->showMaximized();
         pumpUntil([&] { return seen.painted; }, 60000);
-        QApplication::processEvents();
     }
     start.report("start to first painted draw screen");
+    Step complete(watch);
+    pumpUntil([&] { return root.startUpFinished(); }, 60000);
+    complete.report("then data file checked, windows made");
     pumpUntil([] { return false; }, 300);
 
     // Open the participant list from the draw screen's menu.

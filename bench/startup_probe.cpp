@@ -7,14 +7,10 @@
 // with the time each step took since main() began.
 #include "app/AppRoot.h"
 #include "app/StartUp.h"
-#include "core/store/Database.h"
-#include "core/store/Store.h"
 #include "core/support/ProgramFolder.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
-#include "ui/common/MessageBoxes.h"
 #include "ui/common/Resources.h"
-#include "ui/common/UserAction.h"
 #include "ui/draw/DrawScreen.h"
 
 #include <QApplication>
@@ -26,6 +22,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -38,29 +35,48 @@ void mark(const char* step) {
                    .arg(g_clock.nsecsElapsed() / 1e6, 0, 'f', 1);
 }
 
-// Says "painted" once `window` has finished its first frame, then ends the process.
+// Says "painted" once `window` has finished its first frame; then, once
+// `complete` holds (checked after the work queued behind that frame), says
+// "complete" and ends the process.
 class FirstPaint : public QObject {
 public:
-    explicit FirstPaint(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit FirstPaint(
+        QWidget* window, std::function<bool()> complete = [] { return true; })
+        : m_window(window), m_complete(std::move(complete)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_seen && event->type() == QEvent::Paint && watched == m_window) {
             m_seen = true;
             mark("first_paint");
-            // Runs once the whole frame (children included) is painted and flushed.
-            QTimer::singleShot(0, qApp, [] {
+            // Runs once the whole frame (children included) is painted and
+            // flushed, before the start-up work queued behind it.
+            QTimer::singleShot(0, qApp, [this] {
                 mark("frame_done");
                 std::printf("painted %s\n", qPrintable(g_steps.join(u' ')));
                 std::fflush(stdout);
-                std::_Exit(0); // the start-up is measured, not the shut-down
+                waitForComplete();
             });
         }
         return false;
     }
 
 private:
+    void waitForComplete() {
+        QTimer::singleShot(0, qApp, [this] {
+            if (!m_complete())
+                return waitForComplete();
+            mark("complete");
+            std::printf("complete %s\n", qPrintable(g_steps.join(u' ')));
+            std::fflush(stdout);
+            std::_Exit(0); // the start-up is measured, not the shut-down
+        });
+    }
+
     QWidget* m_window;
+    std::function<bool()> m_complete;
     bool m_seen = false;
 };
 
@@ -74,7 +90,8 @@ int runLabel(int argc, char** argv) {
     return app.exec();
 }
 
-// The program's main(), step by step.
+// The program's main(), step by step. The data file is opened and the other
+// windows are made after the first frame: "complete" tells when.
 int runDraw(int argc, char** argv, const QString& folder) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorva"));
@@ -86,24 +103,17 @@ int runDraw(int argc, char** argv, const QString& folder) {
     ProgramLock lock;
     if (!claimProgramFolder(lock))
         return 1;
-    runUserAction([] { ensureDatabase(); });
-    mark("database");
-    runUserAction([] {
-        const QString warning = Store::missingExtrasWarning();
-        if (!warning.isEmpty())
-            showError(warning);
-    });
-    mark("extras");
-    AppRoot root;
-    mark("windows");
-    FirstPaint watch(root.drawScreen());
+    AppRoot root(AppRoot::Start::AfterFirstFrame);
+    mark("window");
+    FirstPaint watch(root.drawScreen(), [&root] { return root.startUpFinished(); });
     root.drawScreen()->showMaximized();
     mark("shown");
     return app.exec();
 }
 
 struct Run {
-    double wallMs = 0;
+    double wallMs = 0;     // to the first painted frame
+    double completeMs = 0; // to the data file open and every window made
     QString steps;
 };
 
@@ -114,13 +124,19 @@ Run runChild(const QString& mode, const QString& folder) {
     wall.start();
     child.start(QCoreApplication::applicationFilePath(), {mode, folder});
     Run run;
-    while (child.waitForReadyRead(10000)) {
+    while (child.canReadLine() || child.waitForReadyRead(10000)) {
         const QByteArray line = child.readLine();
         if (line.startsWith("painted")) {
             run.wallMs = wall.nsecsElapsed() / 1e6;
-            run.steps = QString::fromUtf8(line.mid(8)).trimmed();
-            break;
+            run.completeMs = run.wallMs; // a bare label has nothing more to do
+        } else if (line.startsWith("complete")) {
+            run.completeMs = wall.nsecsElapsed() / 1e6;
+        } else {
+            continue;
         }
+        run.steps = QString::fromUtf8(line.mid(line.indexOf(' ') + 1)).trimmed();
+        if (line.startsWith("complete") || mode == QLatin1String("label"))
+            break;
     }
     child.waitForFinished(10000);
     return run;
@@ -139,7 +155,7 @@ int compare(int argc, char** argv) {
     // The program's pictures and sounds, as beside the built program.
     QProcess::execute(QStringLiteral("cp"),
                       {QStringLiteral("-r"), QStringLiteral(QUORVA_DATA_DIR), folder + "Data"});
-    QList<double> draw, label;
+    QList<double> draw, complete, label;
     QString drawSteps, labelSteps;
     runChild(QStringLiteral("draw"), folder); // makes the database, warms the caches
     runChild(QStringLiteral("label"), folder);
@@ -147,6 +163,7 @@ int compare(int argc, char** argv) {
         const Run d = runChild(QStringLiteral("draw"), folder);
         const Run l = runChild(QStringLiteral("label"), folder);
         draw << d.wallMs;
+        complete << d.completeMs;
         label << l.wallMs;
         drawSteps = d.steps;
         labelSteps = l.steps;
@@ -161,6 +178,8 @@ int compare(int argc, char** argv) {
     std::printf("  Chinese label %6.1f ms   (last run, ms since main: %s)\n", l,
                 qPrintable(labelSteps));
     std::printf("  ratio %.2fx\n", l > 0 ? d / l : 0.0);
+    std::printf("  draw screen complete (data file open, every window made) %.1f ms\n",
+                median(complete));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/AppRoot.h"
 
+#include "app/StartUp.h"
+
 #include "core/settings/Settings.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
@@ -13,13 +15,59 @@
 #include "ui/prizes/PrizeListDialog.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QApplication>
 #include <QTimer>
 
-AppRoot::AppRoot(bool databaseUsable) {
+AppRoot::AppRoot(Start start) {
     // Every window is created once, in this order; the draw screen is the
     // main window and closing it ends the program. The others belong to it,
     // stay hidden until the menu shows them, and closing them only hides them.
     m_drawScreen = new DrawScreen;
+    if (start == Start::Now)
+        finishStartUp();
+    else
+        qApp->installEventFilter(this);
+}
+
+void AppRoot::finishStartUp() {
+    if (m_finished)
+        return;
+    m_finished = true;
+    qApp->removeEventFilter(this);
+    // A data file that cannot be used is told here, once; the windows made
+    // next do not repeat its error.
+    makeWindows(openDataFile());
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
+    if (m_finished || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != m_drawScreen && !m_drawScreen->isAncestorOf(widget))
+        return false;
+    switch (event->type()) {
+    case QEvent::Paint:
+        // Finished once this frame is on the screen, not inside its painting.
+        if (!m_finishQueued) {
+            m_finishQueued = true;
+            QTimer::singleShot(0, this, [this] { finishStartUp(); });
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+        // Whatever the operator does first finds the program complete.
+        finishStartUp();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void AppRoot::makeWindows(bool databaseUsable) {
     m_nameImport = new NameImportWindow(m_drawScreen);
     m_nameList = new NameListWindow(m_drawScreen);
     m_settings = new SettingsWindow(m_drawScreen);

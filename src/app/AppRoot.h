@@ -16,10 +16,22 @@ class SettingsWindow;
 class AppRoot : public QObject {
     Q_OBJECT
 public:
-    // `databaseUsable` false: the data file's fault was told at start, so the
-    // windows do not repeat it while they are made.
-    explicit AppRoot(bool databaseUsable = true);
+    enum class Start {
+        // Opens the data file and makes every window before returning.
+        Now,
+        // Makes the draw screen only; the data file and the other windows
+        // follow its first painted frame, or the first key press or click on
+        // it if that comes sooner. The audience sees the screen without
+        // waiting for the key derivation and the file check.
+        AfterFirstFrame,
+    };
+    explicit AppRoot(Start start = Start::Now);
     ~AppRoot() override;
+
+    // Opens the data file and makes the other windows; does nothing the
+    // second time. Their accessors below return null before it.
+    void finishStartUp();
+    bool startUpFinished() const { return m_finished; }
 
     DrawScreen* drawScreen() const { return m_drawScreen; }
     NameListWindow* nameList() const { return m_nameList; }
@@ -29,7 +41,14 @@ public:
     NameImportWindow* nameImport() const { return m_nameImport; }
     NumberGeneratorDialog* numberGenerator() const { return m_numberGenerator; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void makeWindows(bool databaseUsable);
+
+    bool m_finished = false;
+    bool m_finishQueued = false;
     DrawScreen* m_drawScreen = nullptr;
     NameListWindow* m_nameList = nullptr;
     PrizeListDialog* m_prizeList = nullptr;

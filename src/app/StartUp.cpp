@@ -1,7 +1,10 @@
 #include "app/StartUp.h"
 
+#include "core/store/Database.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/MessageBoxes.h"
+#include "ui/common/UserAction.h"
 
 const char* const kAlreadyRunningText =
     "Quorva抽奖软件已经在运行：这个程序文件夹正被另一个抽奖窗口使用。\r"
@@ -12,4 +15,17 @@ bool claimProgramFolder(ProgramLock& lock) {
         return true; // held here, or no lock possible on this folder: nothing to tell
     showError(QString::fromUtf8(kAlreadyRunningText));
     return false;
+}
+
+bool openDataFile() {
+    if (!runUserAction([] { ensureDatabase(); }))
+        return false;
+    // The draw log and the void mark: when they cannot be added the draw
+    // goes on without them.
+    runUserAction([] {
+        const QString warning = Store::missingExtrasWarning();
+        if (!warning.isEmpty())
+            showError(warning);
+    });
+    return true;
 }

@@ -1007,6 +1007,27 @@ private Q_SLOTS:
         QVERIFY(!child<QLabel>(frm, "imgPrizePic")->isVisible());
     }
 
+    // Space pressed before the first frame: the rolling music is not
+    // replaced by the start tune that waited for that frame.
+    void aRoundStartedBeforeTheFirstFrameKeepsItsMusic() {
+        UiTestEnv env;
+        QDir().mkpath(env.dataDir() + "抽奖音乐");
+        for (const char* f : {"运行程序.mp3", "抽奖进行中.mp3"}) {
+            QFile file(env.dataDir() + "抽奖音乐/" + QString::fromUtf8(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        env.addPrize("一等奖", 2, 1, 1);
+        env.addNames({"a", "b", "c"});
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QTest::qWait(50);
+        CuePlayer* p = child<CuePlayer>(frm, "MediaPlayer1");
+        QCOMPARE(p->history(), QStringList({cue(env, "抽奖进行中.mp3")}));
+    }
+
     void cuesFollowTheDraw() {
         UiTestEnv env;
         QDir().mkpath(env.dataDir() + "抽奖音乐");
@@ -1020,7 +1041,7 @@ private Q_SLOTS:
         DrawScreen frm;
         frm.show();
         CuePlayer* p = child<CuePlayer>(frm, "MediaPlayer1");
-        QCOMPARE(p->history(), QStringList({cue(env, "运行程序.mp3")}));
+        QTRY_COMPARE(p->history(), QStringList({cue(env, "运行程序.mp3")}));
         p->simulateEndOfMedia(); // the start-up tune is not repeated
         QCOMPARE(p->history().size(), 1);
 

@@ -56,9 +56,10 @@ private Q_SLOTS:
                  QStringLiteral("所有功能尽在右键菜单中"));
         QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(), QString());
         QVERIFY(!child<QLabel>(frm, "imgBg")->pixmap().isNull()); // the built-in background
-        // The start-up cue plays once the window is shown.
-        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history(),
-                 QStringList({"play " + env.dir() + "/Data/抽奖音乐/运行程序.mp3"}));
+        // The start-up cue plays once the window's first frame is painted.
+        QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history(), QStringList());
+        QTRY_COMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history(),
+                     QStringList({"play " + env.dir() + "/Data/抽奖音乐/运行程序.mp3"}));
     }
 
     void titlesArePlacedFromTheirOffsets_data() {

@@ -3,12 +3,9 @@
 #include "app/AppRoot.h"
 #include "app/StartUp.h"
 #include "core/store/Database.h"
-#include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 
-#include "ui/common/MessageBoxes.h"
-#include "ui/common/UserAction.h"
 #include "ui/draw/DrawScreen.h"
 #include <QDir>
 #include <QFile>
@@ -61,22 +58,52 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
             QVERIFY(QDir().mkpath(path));
         }
-        // As the program starts.
-        runUserAction([] { ensureDatabase(); });
-        runUserAction([] {
-            const QString warning = Store::missingExtrasWarning();
-            if (!warning.isEmpty())
-                showError(warning);
-        });
-        AppRoot root;
+        // As the program starts: the screen first, then the data file.
+        AppRoot root(AppRoot::Start::AfterFirstFrame);
         root.drawScreen()->show();
+        QVERIFY(Dialogs::Script::log().isEmpty());
+        QTRY_VERIFY(root.startUpFinished());
         QTest::qWait(50);
         setDatabaseKey(QByteArray());
-        // Told first, in words; the draw screen is up and answers.
+        // Told once, in words, while the windows were made; the draw screen
+        // is up and answers.
         const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
-        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith("数据文件“" + path + told), qPrintable(errors.first()));
         QVERIFY(root.drawScreen()->isVisible());
+        QVERIFY(root.prizeList() && root.nameList());
+    }
+
+    // The draw screen is painted before the data file is opened and the other
+    // windows are made; they follow its first frame.
+    void theOtherWindowsFollowTheFirstFrame() {
+        UiTestEnv env;
+        closeDatabaseConnections();
+        AppRoot root(AppRoot::Start::AfterFirstFrame);
+        QVERIFY(!root.startUpFinished());
+        QVERIFY(!root.prizeList() && !root.nameList() && !root.settings());
+        root.drawScreen()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.drawScreen()));
+        QTRY_VERIFY(root.startUpFinished());
+        QVERIFY(root.prizeList() && root.nameList() && root.settings() && root.prizeEditor() &&
+                root.nameImport() && root.numberGenerator());
+        QVERIFY(Dialogs::Script::log().isEmpty());
+    }
+
+    // A key pressed before that frame finds the program complete and is not lost.
+    void aKeyBeforeTheFirstFrameFinishesTheStartFirst() {
+        UiTestEnv env;
+        env.addPrize("一等奖", 3, 3, 1);
+        env.addNames({"张三", "李四", "王五", "赵六"});
+        closeDatabaseConnections();
+        AppRoot root(AppRoot::Start::AfterFirstFrame);
+        DrawScreen& frm = *root.drawScreen();
+        frm.show();
+        QTest::keyClick(&frm, Qt::Key_Space); // before any event is processed
+        QVERIFY(root.startUpFinished());
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QTest::keyClick(&frm, Qt::Key_Space);
+        QCOMPARE(frm.state(), DrawState::Rolling);
     }
 };
 

@@ -274,9 +274,20 @@ void DrawScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        runUserAction([this] {
-            loadScreenLayout();
-            playCue(QStringLiteral("/运行程序.mp3"));
+        runUserAction([this] { loadScreenLayout(); });
+        // The media back end takes a while to start; the audience sees the
+        // screen first.
+        m_startCueDue = true;
+    }
+}
+
+void DrawScreen::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (m_startCueDue && !m_startCueQueued) {
+        m_startCueQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_startCueDue) // no round's cue came first
+                runUserAction([this] { playCue(QStringLiteral("/运行程序.mp3")); });
         });
     }
 }
@@ -747,6 +758,7 @@ void DrawScreen::updateClock() {
 }
 
 void DrawScreen::playCue(const QString& filePart) {
+    m_startCueDue = false; // a draw's own cue is never replaced by the start tune
     m_cues->play(m_appDir + QStringLiteral("/Data/抽奖音乐") + filePart);
 }
 

@@ -57,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +102,8 @@ private:
     CuePlayer* m_cues = nullptr;
     bool m_fullScreen = false;
     bool m_shownOnce = false;
+    bool m_startCueDue = false; // plays once the first frame is on the screen
+    bool m_startCueQueued = false;
     bool m_resultsView = false; // the results are on the screen
     QSize m_lastSize;
     QString m_appDir;
