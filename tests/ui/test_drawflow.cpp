@@ -61,6 +61,19 @@ QString cue(TestEnv& env, const QString& file) {
     return "play " + env.dir() + "/Data/抽奖音乐/" + file;
 }
 
+// The four cue files (empty: the silent player only needs them to exist) and
+// one prize of two places, one a round, among three names.
+void prepareCueDraw(TestEnv& env) {
+    QDir().mkpath(env.dataDir() + "抽奖音乐");
+    for (const char* f : {"运行程序.mp3", "抽奖进行中.mp3", "抽奖停止.mp3", "展示中奖名单.mp3"}) {
+        QFile file(env.dataDir() + "抽奖音乐/" + QString::fromUtf8(f));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the cue files");
+    }
+    env.addPrize("一等奖", 2, 1, 1);
+    env.addNames({"a", "b", "c"});
+}
+
 } // namespace
 
 class TestDraw : public QObject {
@@ -1011,13 +1024,7 @@ private Q_SLOTS:
     // replaced by the start tune that waited for that frame.
     void aRoundStartedBeforeTheFirstFrameKeepsItsMusic() {
         UiTestEnv env;
-        QDir().mkpath(env.dataDir() + "抽奖音乐");
-        for (const char* f : {"运行程序.mp3", "抽奖进行中.mp3"}) {
-            QFile file(env.dataDir() + "抽奖音乐/" + QString::fromUtf8(f));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        env.addPrize("一等奖", 2, 1, 1);
-        env.addNames({"a", "b", "c"});
+        prepareCueDraw(env);
         DrawScreen frm;
         frm.show();
         space(frm);
@@ -1030,14 +1037,7 @@ private Q_SLOTS:
 
     void cuesFollowTheDraw() {
         UiTestEnv env;
-        QDir().mkpath(env.dataDir() + "抽奖音乐");
-        for (const char* f :
-             {"运行程序.mp3", "抽奖进行中.mp3", "抽奖停止.mp3", "展示中奖名单.mp3"}) {
-            QFile file(env.dataDir() + "抽奖音乐/" + QString::fromUtf8(f));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        env.addPrize("一等奖", 2, 1, 1);
-        env.addNames({"a", "b", "c"});
+        prepareCueDraw(env);
         DrawScreen frm;
         frm.show();
         CuePlayer* p = child<CuePlayer>(frm, "MediaPlayer1");
