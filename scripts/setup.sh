@@ -14,6 +14,7 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth
   xdotool xclip dbus-daemon at-spi2-core python3 python3-pyatspi
+  util-linux mount
 )
 
 missing=()
