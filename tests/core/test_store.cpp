@@ -9,6 +9,7 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -219,14 +220,40 @@ private Q_SLOTS:
         QCOMPARE(candidates(true), QStringList({"B"}));
         QCOMPARE(candidates(false).size(), 2);
         // An entry whose win was voided stays out of the pool in either case.
-        QCOMPARE(s.sent.first(), " select Title \r\n from tb_Name \r\n where (PrizeID is null or "
-                                 "PrizeID = '') \r\n and VoidPrizeID is null \r\n");
-        QCOMPARE(s.sent.last(),
-                 " select Title \r\n from tb_Name \r\n where VoidPrizeID is null \r\n");
+        const QString fromStart = " rowid > " + QString::number(std::numeric_limits<qint64>::min());
+        QCOMPARE(
+            s.sent.first(),
+            " select rowid, Title \r\n from tb_Name not indexed \r\n where (PrizeID is null or "
+            "PrizeID = '') and VoidPrizeID is null and" +
+                fromStart + "\r\n order by rowid limit 50000\r\n");
+        QCOMPARE(s.sent.last(), " select rowid, Title \r\n from tb_Name not indexed \r\n where "
+                                "VoidPrizeID is null and" +
+                                    fromStart + "\r\n order by rowid limit 50000\r\n");
         s.sent.clear();
         QVERIFY(nextPrize("asc").prize.has_value());
         QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
                                       "HadNum \r\n order by Sort asc\r\n"}));
+    }
+
+    // A pool larger than one piece of the read: every entry that may win is
+    // in it exactly once, across the pieces and the gaps in the row ids, and
+    // the screen is kept alive between the pieces.
+    void aLargePoolIsReadWholeInPieces() {
+        TestEnv env;
+        const QString id = env.addPrize(QStringLiteral("A"), 5, 5, 1);
+        env.exec("with recursive c(i) as (select 1 union all select i + 1 from c where i < 120000) "
+                 "insert into tb_Name(Title) select 'n' || i from c");
+        env.exec("delete from tb_Name where id % 7 = 0");
+        env.exec("update tb_Name set PrizeID = " + id + " where id in (1, 49999, 50003, 120000)");
+        int kept = 0;
+        const QStringList pool = candidates(true, [&kept] { ++kept; });
+        const QStringList expected =
+            env.column("select Title from tb_Name where PrizeID is null order by id");
+        QCOMPARE(pool.size(), expected.size());
+        QCOMPARE(QSet<QString>(pool.begin(), pool.end()),
+                 QSet<QString>(expected.begin(), expected.end()));
+        QVERIFY(kept >= 2);
+        QCOMPARE(candidates(false).size(), expected.size() + 4);
     }
 
     void deleteAndClearEffects() {
@@ -538,8 +565,11 @@ private Q_SLOTS:
         QVERIFY2(warning.contains("locked"), qPrintable(warning));
         Statements s;
         QCOMPARE(candidates(true), QStringList());
-        QCOMPARE(s.sent.last(), " select Title \r\n from tb_Name \r\n where PrizeID is null or "
-                                "PrizeID = '' \r\n");
+        QCOMPARE(s.sent.last(),
+                 " select rowid, Title \r\n from tb_Name not indexed \r\n where (PrizeID is null "
+                 "or PrizeID = '') and rowid > " +
+                     QString::number(std::numeric_limits<qint64>::min()) +
+                     "\r\n order by rowid limit 50000\r\n");
         QCOMPARE(voidWinner(1, 1, nullptr), VoidOutcome::Unavailable);
         sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(other);

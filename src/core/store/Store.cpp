@@ -3,6 +3,8 @@
 #include "core/store/SqlText.h"
 #include "core/support/AppError.h"
 
+#include <limits>
+
 namespace {
 
 const QString kPrizeTable = QStringLiteral("tb_Prize");
@@ -156,30 +158,42 @@ NextPrize nextPrize(const QString& order) {
 QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
     // Only the texts, in the engine's own order: the picker chooses at random,
     // so shuffling the pool as well would only cost time.
-    QStringList lines{QStringLiteral(" select Title "), QStringLiteral(" from tb_Name ")};
-    if (databaseExtras(kDatabaseFile).voidMark) {
-        if (noRepeat)
-            lines << QStringLiteral(" where (PrizeID is null or PrizeID = '') ")
-                  << QStringLiteral(" and VoidPrizeID is null ");
-        else
-            lines << QStringLiteral(" where VoidPrizeID is null ");
-    } else if (noRepeat) {
-        lines << QStringLiteral(" where PrizeID is null or PrizeID = '' ");
-    }
-    QueryResult r = query(lines);
-    QStringList out;
-    out.reserve(r.rowCount());
+    QStringList where;
+    if (noRepeat)
+        where << QStringLiteral("(PrizeID is null or PrizeID = '')");
+    if (databaseExtras(kDatabaseFile).voidMark)
+        where << QStringLiteral("VoidPrizeID is null");
+    // Read in pieces along the row ids, so that a pool of a million names
+    // keeps the screen alive in between instead of freezing it while the
+    // engine reads them all. Every row is read once, whatever runs between.
+    constexpr int kPiece = 50000;
     const QString title = QStringLiteral("Title");
-    for (; !r.atEnd(); r.next()) {
+    QStringList out;
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QStringList piece = where;
+        piece << QStringLiteral("rowid > ") + QString::number(after);
+        // Along the table itself: with the index on PrizeID the engine would
+        // sort every remaining row again for each piece.
+        QueryResult r = query({QStringLiteral(" select rowid, Title "),
+                               QStringLiteral(" from tb_Name not indexed "),
+                               QStringLiteral(" where ") + piece.join(QStringLiteral(" and ")),
+                               QStringLiteral(" order by rowid limit ") + QString::number(kPiece)});
+        const int rows = r.rowCount();
+        out.reserve(out.size() + rows);
+        for (; !r.atEnd(); r.next()) {
+            after = r.fieldAsInteger(); // the row id, the first column
+            // An entry without a text (NULL, stored by another client) cannot
+            // be named as a winner, since a win is recorded by its text: it
+            // stays out of the pool.
+            if (!r.fieldIsNull(title))
+                out << r.fieldAsString(title);
+        }
         if (keepAlive)
             keepAlive();
-        // An entry without a text (NULL, stored by another client) cannot be
-        // named as a winner, since a win is recorded by its text: it stays
-        // out of the pool.
-        if (!r.fieldIsNull(title))
-            out << r.fieldAsString(title);
+        if (rows < kPiece)
+            return out;
     }
-    return out;
 }
 
 QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& title) {
