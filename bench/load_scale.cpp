@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -77,22 +78,29 @@ void pumpUntil(const std::function<bool()>& done, int limitMs) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// Notes when `window` handled its first paint.
+// Notes when `window` handled its first paint, and runs `then` at that moment.
 class PaintSeen : public QObject {
 public:
-    explicit PaintSeen(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit PaintSeen(QWidget* window, std::function<void()> then = {})
+        : m_window(window), m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+    }
     ~PaintSeen() override { qApp->removeEventFilter(this); }
     bool painted = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Paint)
+        if (!painted && watched == m_window && event->type() == QEvent::Paint) {
             painted = true;
+            if (m_then)
+                m_then();
+        }
         return false;
     }
 
 private:
     QWidget* m_window;
+    std::function<void()> m_then;
 };
 
 struct Step {
@@ -102,14 +110,23 @@ struct Step {
         watch.begin();
         timer.start();
     }
+    // Ends the step now; report() then gives these figures.
+    void end() {
+        m_endMs = timer.nsecsElapsed() / 1e6;
+        m_endFrozen = watch.longest();
+    }
     void report(const char* name) {
-        const double ms = timer.nsecsElapsed() / 1e6;
-        const double frozen = watch.longest();
+        const double ms = m_endMs >= 0 ? m_endMs : timer.nsecsElapsed() / 1e6;
+        const double frozen = m_endMs >= 0 ? m_endFrozen : watch.longest();
         const auto [rss, hwm] = residentMB();
         std::printf("| %-34s | %9.0f | %9.0f | %8.0f | %8.0f |%s\n", name, ms, frozen, rss, hwm,
                     frozen > 1000 ? " FROZEN > 1 s" : "");
         std::fflush(stdout);
     }
+
+private:
+    double m_endMs = -1;
+    double m_endFrozen = 0;
 };
 
 } // namespace
@@ -157,17 +174,21 @@ int main(int argc, char** argv) {
     // Start: as main() does, to the first painted draw screen, then to the
     // data file checked and every window made.
     Step start(watch);
+    std::optional<Step> complete;
     AppRoot root(AppRoot::Start::AfterFirstFrame);
     DrawScreen* screen = root.drawScreen();
     {
-        PaintSeen seen(screen);
+        // The rest of the start-up follows this frame at once, possibly
+        // within the same round of events: the step ends at the paint.
+        PaintSeen seen(screen, [&] {
+            start.end();
+            complete.emplace(watch);
+        });
         screen->showMaximized();
-        pumpUntil([&] { return seen.painted; }, 60000);
+        pumpUntil([&] { return root.startUpFinished(); }, 60000);
     }
     start.report("start to first painted draw screen");
-    Step complete(watch);
-    pumpUntil([&] { return root.startUpFinished(); }, 60000);
-    complete.report("then data file checked, windows made");
+    complete->report("then data file checked, windows made");
     pumpUntil([] { return false; }, 300);
 
     // Open the participant list from the draw screen's menu.
