@@ -18,15 +18,23 @@
 #include <QApplication>
 #include <QTimer>
 
+namespace {
+constexpr int kLatestFinishMs = 1000;
+}
+
 AppRoot::AppRoot(Start start) {
     // Every window is created once, in this order; the draw screen is the
     // main window and closing it ends the program. The others belong to it,
     // stay hidden until the menu shows them, and closing them only hides them.
     m_drawScreen = new DrawScreen;
-    if (start == Start::Now)
+    if (start == Start::Now) {
         finishStartUp();
-    else
-        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->installEventFilter(this);
+    // A screen that is never exposed (another virtual desktop) gets no
+    // first frame: the program completes itself all the same.
+    QTimer::singleShot(kLatestFinishMs, this, [this] { finishStartUp(); });
 }
 
 void AppRoot::finishStartUp() {

@@ -5,11 +5,37 @@
 #include "core/store/Database.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
-
 #include "ui/draw/DrawScreen.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Calls `seen` at every paint of `window`.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* window, std::function<void()> seen)
+        : m_window(window), m_seen(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            m_seen();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_seen;
+};
+
+} // namespace
 
 // Starting the program on a folder another copy already uses.
 class TestStartUp : public QObject {
@@ -82,12 +108,28 @@ private Q_SLOTS:
         AppRoot root(AppRoot::Start::AfterFirstFrame);
         QVERIFY(!root.startUpFinished());
         QVERIFY(!root.prizeList() && !root.nameList() && !root.settings());
+        // Whether the program was complete when the screen painted its first frame.
+        std::optional<bool> completeAtFirstFrame;
+        PaintWatch watch(root.drawScreen(), [&] {
+            if (!completeAtFirstFrame)
+                completeAtFirstFrame = root.startUpFinished();
+        });
         root.drawScreen()->show();
         QVERIFY(QTest::qWaitForWindowExposed(root.drawScreen()));
         QTRY_VERIFY(root.startUpFinished());
+        QCOMPARE(completeAtFirstFrame, std::optional<bool>(false));
         QVERIFY(root.prizeList() && root.nameList() && root.settings() && root.prizeEditor() &&
                 root.nameImport() && root.numberGenerator());
         QVERIFY(Dialogs::Script::log().isEmpty());
+    }
+
+    // A draw screen that is never painted does not keep the program incomplete.
+    void withoutAFrameTheStartCompletesAllTheSame() {
+        UiTestEnv env;
+        AppRoot root(AppRoot::Start::AfterFirstFrame);
+        QVERIFY(!root.startUpFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(root.startUpFinished(), 3000);
+        QVERIFY(root.prizeList() && root.nameList());
     }
 
     // A key pressed before that frame finds the program complete and is not lost.
