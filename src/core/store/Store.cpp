@@ -180,7 +180,6 @@ QStringList candidates(bool noRepeat, const KeepAlive& keepAlive) {
                                QStringLiteral(" where ") + piece.join(QStringLiteral(" and ")),
                                QStringLiteral(" order by rowid limit ") + QString::number(kPiece)});
         const int rows = r.rowCount();
-        out.reserve(out.size() + rows);
         for (; !r.atEnd(); r.next()) {
             after = r.fieldAsInteger(); // the row id, the first column
             // An entry without a text (NULL, stored by another client) cannot
