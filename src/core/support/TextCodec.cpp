@@ -1,6 +1,7 @@
 #include "core/support/TextCodec.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -31,13 +32,12 @@ bool isValidUtf8(const QByteArray& bytes) {
     return !dec.hasError();
 }
 
-QByteArray encode(const QString& text, const QByteArray& codec) {
-    QByteArray in = text.toUtf8();
-    if (isUtf8Name(codec))
-        return in;
-    iconv_t cd = iconv_open(codec.constData(), "UTF-8");
-    if (cd == iconv_t(-1))
-        return in;
+namespace {
+// Runs `in` through the converter. A sequence it cannot convert is passed
+// over (a whole UTF-8 character when the input is UTF-8, else one byte) and
+// `replacement` written instead; *invalid is then set.
+QByteArray convert(iconv_t cd, QByteArray in, bool utf8Input, QByteArrayView replacement,
+                   bool* invalid) {
     QByteArray out;
     char buf[4096];
     char* src = in.data();
@@ -45,26 +45,40 @@ QByteArray encode(const QString& text, const QByteArray& codec) {
     while (srcLeft > 0) {
         char* dst = buf;
         size_t dstLeft = sizeof buf;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buf, int(dst - buf));
         if (r == size_t(-1)) {
             if (errno == E2BIG)
                 continue;
-            // Not representable (or broken input): one replacement character.
-            int len = utf8SequenceLength(static_cast<unsigned char>(*src));
-            if (size_t(len) > srcLeft)
-                len = int(srcLeft);
+            size_t len =
+                utf8Input ? size_t(utf8SequenceLength(static_cast<unsigned char>(*src))) : 1;
+            len = std::min(len, srcLeft);
             src += len;
-            srcLeft -= size_t(len);
-            out.append('?');
+            srcLeft -= len;
+            out.append(replacement);
+            if (invalid)
+                *invalid = true;
         }
     }
+    // The closing shift sequence of a stateful encoding.
     char* dst = buf;
     size_t dstLeft = sizeof buf;
     iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     out.append(buf, int(dst - buf));
     iconv_close(cd);
     return out;
+}
+} // namespace
+
+QByteArray encode(const QString& text, const QByteArray& codec) {
+    QByteArray in = text.toUtf8();
+    if (isUtf8Name(codec))
+        return in;
+    iconv_t cd = iconv_open(codec.constData(), "UTF-8");
+    if (cd == iconv_t(-1))
+        return in;
+    // Not representable (or broken input): one replacement character.
+    return convert(cd, std::move(in), true, "?", nullptr);
 }
 
 QString decode(const QByteArray& bytes, const QByteArray& codec, bool* ok) {
@@ -81,27 +95,10 @@ QString decode(const QByteArray& bytes, const QByteArray& codec, bool* ok) {
             *ok = false;
         return QString::fromLocal8Bit(bytes);
     }
-    QByteArray in = bytes;
-    QByteArray out;
-    char buf[4096];
-    char* src = in.data();
-    size_t srcLeft = size_t(in.size());
-    while (srcLeft > 0) {
-        char* dst = buf;
-        size_t dstLeft = sizeof buf;
-        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buf, int(dst - buf));
-        if (r == size_t(-1)) {
-            if (errno == E2BIG)
-                continue;
-            if (ok)
-                *ok = false;
-            out.append("\xEF\xBF\xBD"); // U+FFFD
-            ++src;
-            --srcLeft;
-        }
-    }
-    iconv_close(cd);
+    bool invalid = false;
+    const QByteArray out = convert(cd, bytes, false, "\xEF\xBF\xBD" /* U+FFFD */, &invalid);
+    if (ok && invalid)
+        *ok = false;
     return QString::fromUtf8(out);
 }
 
