@@ -1,10 +1,9 @@
 #include "ui/names/NameImportWindow.h"
 
 #include "core/names/NameImport.h"
-#include "core/support/AppError.h"
-#include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/names/RunProgressBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,14 +13,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kProgressSteps = 1000;
 
 // Two of the sample names have two characters with a full-width blank
 // between them, so all four lines are equally wide.
@@ -106,11 +102,7 @@ void NameImportWindow::buildControls() {
     m_btnClean = new QPushButton(QStringLiteral("清空左侧名单"), m_grpImport);
     m_btnClean->setObjectName(QStringLiteral("btnClean"));
     m_btnClean->setAutoDefault(false);
-    m_prgProgress = new QProgressBar(m_grpImport);
-    m_prgProgress->setObjectName(QStringLiteral("prgProgress"));
-    m_prgProgress->setRange(0, kProgressSteps);
-    m_prgProgress->setValue(0);
-    m_prgProgress->setTextVisible(false);
+    m_prgProgress = new RunProgressBar(m_grpImport);
     auto* importLayout = new QVBoxLayout(m_grpImport);
     importLayout->addLayout(counters);
     importLayout->addSpacing(12);
@@ -160,7 +152,7 @@ void NameImportWindow::importLines() {
         return; // a second click while an import goes
     for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
         l->setText(QStringLiteral("0"));
-    m_prgProgress->setValue(0);
+    m_prgProgress->restart();
     // The lines as they are now; the area cannot change until the import ends.
     const QStringList lines = NameImport::splitLines(m_mmName->document()->toRawText());
     setBusy(true);
@@ -171,23 +163,18 @@ void NameImportWindow::importLines() {
     };
     const RunResult result = NameImport::importNames(lines, [&](const RunProgress& p) {
         show(p.counts);
-        if (p.total > 0)
-            m_prgProgress->setValue(int(p.done * kProgressSteps / p.total));
+        m_prgProgress->showProgress(p);
         QCoreApplication::processEvents();
     });
     show(result.counts);
-    if (result.complete)
-        m_prgProgress->setValue(kProgressSteps);
+    m_prgProgress->finish(result);
     setBusy(false);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
         close();
     }
-    for (const QString& error : result.statementErrors)
-        showPlainMessage(error);
-    if (!result.error.isEmpty())
-        throw AppError(result.error);
+    reportRunErrors(result);
 }
 
 void NameImportWindow::setBusy(bool busy) {

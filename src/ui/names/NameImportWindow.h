@@ -8,7 +8,7 @@
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class QProgressBar;
+class RunProgressBar;
 class QPushButton;
 
 // The participant import: a pasted list, one participant per line, becomes
@@ -64,5 +64,5 @@ private:
     QLabel* m_lblEmptyCount = nullptr;
     QPushButton* m_btnImport = nullptr;
     QPushButton* m_btnClean = nullptr;
-    QProgressBar* m_prgProgress = nullptr;
+    RunProgressBar* m_prgProgress = nullptr;
 };

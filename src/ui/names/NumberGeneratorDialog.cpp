@@ -1,11 +1,10 @@
 #include "ui/names/NumberGeneratorDialog.h"
 
 #include "core/names/NumberGenerator.h"
-#include "core/support/AppError.h"
-#include "ui/common/MessageBoxes.h"
 #include "ui/common/UpDown.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/names/RunProgressBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +15,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kProgressSteps = 1000;
 
 // Number fields take the digits 0-9 and Backspace only; every other typed
 // character is dropped, control characters and the clipboard shortcuts too.
@@ -153,11 +149,7 @@ void NumberGeneratorDialog::buildControls() {
 
     m_lblMsg = redLabel(this, "lblMsg", QString());
     m_lblMsg->setWordWrap(true);
-    m_prgProgress = new QProgressBar(this);
-    m_prgProgress->setObjectName(QStringLiteral("prgProgress"));
-    m_prgProgress->setRange(0, kProgressSteps);
-    m_prgProgress->setValue(0);
-    m_prgProgress->setTextVisible(false);
+    m_prgProgress = new RunProgressBar(this);
 
     m_btnOK = new QPushButton(QStringLiteral("保存"), this);
     m_btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -227,28 +219,23 @@ void NumberGeneratorDialog::generate() {
         return;
     }
     m_lblMsg->clear();
-    m_prgProgress->setValue(0);
+    m_prgProgress->restart();
     setBusy(true);
     const RunResult result =
         NumberGenerator::generateNumbers(*read.plan, [this](const RunProgress& p) {
             showCounts(p.counts, false);
-            if (p.total > 0)
-                m_prgProgress->setValue(int(p.done * kProgressSteps / p.total));
+            m_prgProgress->showProgress(p);
             QCoreApplication::processEvents();
         });
     showCounts(result.counts, true);
-    if (result.complete)
-        m_prgProgress->setValue(kProgressSteps);
+    m_prgProgress->finish(result);
     setBusy(false);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
         QDialog::reject();
     }
-    for (const QString& error : result.statementErrors)
-        showPlainMessage(error);
-    if (!result.error.isEmpty())
-        throw AppError(result.error);
+    reportRunErrors(result);
 }
 
 // During a run a display keeps the previous run's value until its counter

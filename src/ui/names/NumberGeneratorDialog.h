@@ -8,7 +8,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class RunProgressBar;
 class QPushButton;
 class UpDown;
 struct NameCounts;
@@ -70,7 +70,7 @@ private:
     QLabel* m_lblRepeatCount = nullptr;
     QLabel* m_lblRemoveCount = nullptr;
     QLabel* m_lblMsg = nullptr;
-    QProgressBar* m_prgProgress = nullptr;
+    RunProgressBar* m_prgProgress = nullptr;
     QPushButton* m_btnOK = nullptr;
     QPushButton* m_btnCancel = nullptr;
 };
