@@ -4,6 +4,8 @@
 #include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
 
+#include <QSet>
+
 namespace {
 
 struct BusyScope {
@@ -118,8 +120,9 @@ DrawSession::StopResult DrawSession::stopRound() {
     m_picksValid = false;
     out.recorded = record.recorded;
     out.prizeGone = !record.prizeFound;
+    const QSet<QString> recorded(out.recorded.begin(), out.recorded.end());
     for (const QString& pick : std::as_const(m_picks))
-        if (!out.recorded.contains(pick))
+        if (!recorded.contains(pick))
             out.notRecorded << pick;
     m_state = out.prizeGone || !out.notRecorded.isEmpty() ? DrawState::Idle : DrawState::Ready;
     return out;

@@ -68,6 +68,12 @@ QString errorDetail(sqlite3* db, const QString& stage, const QString& sql) {
            QString::fromUtf8(msg);
 }
 
+// Indexes that keep name look-ups fast with many entries.
+const char kNameIndexes[] =
+    "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));"
+    "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);"
+    "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);";
+
 [[noreturn]] void fail(const QString& text) {
     throw AppError(text);
 }
@@ -163,12 +169,7 @@ sqlite3* openKeyed(const QString& path, bool* ready, bool check = true) {
     // holds the file (else at a later opening): waiting for a lock once per
     // index would hold the start up for many seconds.
     sqlite3_busy_timeout(db, 0);
-    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);", nullptr,
-                 nullptr, nullptr);
-    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, kNameIndexes, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, kBusyWaitMs);
     *ready = true;
     return db;
@@ -382,25 +383,22 @@ QString sqliteCodeText(int code) {
            QLatin1Char('"');
 }
 
-bool QueryResult::fieldIsNull(const QString& name) const {
+int QueryResult::columnIndex(const QString& name) const {
     for (int i = 0; i < m_columns.size(); ++i)
         if (equalsIgnoringAsciiCase(m_columns[i], name))
-            return !atEnd() && m_rows[m_current][size_t(i)].typeId() == QMetaType::UnknownType;
+            return i;
     fail(QStringLiteral("Field not found in dataset: ") + name);
+}
+
+bool QueryResult::fieldIsNull(const QString& name) const {
+    const int index = columnIndex(name);
+    return !atEnd() && m_rows[m_current][size_t(index)].typeId() == QMetaType::UnknownType;
 }
 
 QString QueryResult::fieldAsString(const QString& name) const {
     if (m_rows.empty())
         fail(QStringLiteral("Field ") + name + QStringLiteral(" Not found. Empty dataset"));
-    int index = -1;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (equalsIgnoringAsciiCase(m_columns[i], name)) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0)
-        fail(QStringLiteral("Field not found in dataset: ") + name);
+    const int index = columnIndex(name);
     if (atEnd())
         fail(QStringLiteral("Table is at End of File"));
     const QVariant& v = m_rows[m_current][size_t(index)];
@@ -452,12 +450,11 @@ QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
             fail(QStringLiteral("Could not prepare SQL statement"));
         QueryResult result;
         const int columns = sqlite3_column_count(st);
+        for (int i = 0; i < columns; ++i)
+            result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
         for (;;) {
             int rc = sqlite3_step(st);
             if (rc == SQLITE_ROW) {
-                if (result.m_rows.empty())
-                    for (int i = 0; i < columns; ++i)
-                        result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
                 std::vector<QVariant> row;
                 row.reserve(size_t(columns));
                 for (int i = 0; i < columns; ++i)
@@ -473,9 +470,6 @@ QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
                 fail(errorDetail(db, QStringLiteral("Could not retrieve data"), sql));
             }
         }
-        if (result.m_columns.isEmpty())
-            for (int i = 0; i < columns; ++i)
-                result.m_columns << QString::fromUtf8(sqlite3_column_name(st, i));
         sqlite3_finalize(st);
         return result;
     } catch (...) {
@@ -710,7 +704,7 @@ void ensureDatabase() {
             return;
     }
     sqlite3* db = openDatabase(path, &owned);
-    static const char kSchema[] =
+    static const char kTables[] =
         "BEGIN;"
         "CREATE TABLE IF NOT EXISTS tb_Prize ("
         " id INTEGER PRIMARY KEY AUTOINCREMENT, Title TEXT, AllNum INTEGER, PerNum INTEGER,"
@@ -720,16 +714,13 @@ void ensureDatabase() {
         "CREATE VIEW IF NOT EXISTS vb_Prize_HadNum AS"
         " SELECT p.id, p.Title, p.AllNum, p.PerNum, p.PrizeTitle, p.PicName, p.Sort,"
         " (SELECT count(*) FROM tb_Name n WHERE n.PrizeID = p.id) AS HadNum"
-        " FROM tb_Prize p;"
-        "CREATE INDEX IF NOT EXISTS ix_tb_Name_LowerTitle ON tb_Name(Lower(Title));"
-        "CREATE INDEX IF NOT EXISTS ix_tb_Name_Title ON tb_Name(Title);"
-        "CREATE INDEX IF NOT EXISTS ix_tb_Name_PrizeID ON tb_Name(PrizeID);"
-        "COMMIT;";
+        " FROM tb_Prize p;";
+    const QByteArray schema = QByteArray(kTables) + kNameIndexes + "COMMIT;";
     char* err = nullptr;
-    int rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &err);
+    int rc = sqlite3_exec(db, schema.constData(), nullptr, nullptr, &err);
     QString text;
     if (rc != SQLITE_OK) {
-        text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(kSchema));
+        text = errorDetail(db, QStringLiteral("Error executing SQL"), QString::fromUtf8(schema));
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     } else {
         setUpExtras(db);

@@ -36,6 +36,8 @@ public:
 
 private:
     friend QueryResult runQuery(sqlite3*, const QString&, int*);
+    // The column of that name, ignoring ASCII case; throws when there is none.
+    int columnIndex(const QString& name) const;
     QStringList m_columns;
     std::vector<std::vector<QVariant>> m_rows;
     size_t m_current = 0;
