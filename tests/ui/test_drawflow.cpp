@@ -259,6 +259,24 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 1); // told once
     }
 
+    // The line that tells of a prize deleted during its round isolates the
+    // prize's right-to-left title too.
+    void aDeletedPrizesRightToLeftTitleIsIsolated() {
+        UiTestEnv env;
+        const QString rlo = QStringLiteral("\u202E二等奖");
+        const QString id = env.addPrize(rlo, 2, 2, 1);
+        env.addNames(names(5));
+        DrawScreen frm;
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 2);
+        env.exec("delete from tb_Prize where id = " + id);
+        space(frm);
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                 "奖项“\u2068" + rlo + "\u2069”已被删除，本轮中奖者未记录。请按空格键继续");
+    }
+
     void emptyPrizeTableAsksAtOnce() {
         UiTestEnv env;
         DrawScreen frm;

@@ -610,7 +610,7 @@ void DrawScreen::stopRound() {
         // on the screen, and the status line says what happened until the
         // next Space selects afresh.
         showPicks(stop.recorded);
-        const QString title = m_session.prize().title;
+        const QString title = isolateText(m_session.prize().title);
         QString status;
         if (stop.prizeGone)
             status =
