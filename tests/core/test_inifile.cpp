@@ -156,6 +156,52 @@ private Q_SLOTS:
                  TextCodec::encode("[Main]\r\nMainTitle=年会抽奖\r\nSubTitle=抽奖仪式\r\n", "GBK"));
     }
 
+    // Many keys written at once leave the very bytes that as many single
+    // writes leave, whatever the file's encoding, and stop where a single
+    // write would have failed.
+    void aBatchWritesWhatSingleWritesWrite_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("written");
+        const QByteArray gbk =
+            TextCodec::encode(QStringLiteral("[Main]\r\nMainTitle=年会\r\n"), "GBK");
+        QTest::newRow("missing") << QByteArray() << 4;
+        QTest::newRow("utf-8, LF") << QByteArray("[Main]\nMainTitle=x\n; note\n[Other]\nA=1") << 4;
+        QTest::newRow("utf-16 with mark")
+            << (QByteArray("\xFF\xFE") +
+                QByteArray(reinterpret_cast<const char*>(u"[Main]\r\nSubTitle=旧\r\n"), 38))
+            << 4;
+        // "😀" is not in GBK: the file moves to UTF-8 at that key.
+        QTest::newRow("gbk, moves to utf-8") << gbk << 4;
+        // A byte GBK cannot decode would be lost by that move: that key fails.
+        QTest::newRow("gbk with a bad byte") << gbk + "\xFF\r\n" << 2;
+    }
+    void aBatchWritesWhatSingleWritesWrite() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, written);
+        const QList<std::pair<QString, QString>> entries{{"MainTitle", "新年会"},
+                                                         {"SubTitle", "抽奖"},
+                                                         {"LuckyFont", "😀 字体"},
+                                                         {"NewKey", "line\nbreak"}};
+        TestEnv env;
+        const auto start = [&] {
+            QFile::remove(env.configPath());
+            if (!content.isEmpty())
+                writeBytes(env.configPath(), content);
+        };
+        start();
+        int singles = 0;
+        for (const auto& [key, value] : entries) {
+            if (!iniWriteString(kMainSection, key, value, kConfigFile))
+                break;
+            ++singles;
+        }
+        const QByteArray expected = fileBytes(env.configPath());
+        QCOMPARE(singles, written);
+        start();
+        QCOMPARE(iniWriteStrings(kMainSection, entries, kConfigFile), written);
+        QCOMPARE(fileBytes(env.configPath()), expected);
+    }
+
     void longValuesAreCut() {
         TestEnv env;
         QVERIFY(iniWriteString(kMainSection, "MainTitle", QString(3000, 'x'), kConfigFile));

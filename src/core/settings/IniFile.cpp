@@ -108,11 +108,20 @@ std::vector<QByteArray> splitLines(const QByteArray& body, Encoding encoding) {
     return lines;
 }
 
+// The two line ends in one encoding.
+struct LineEnds {
+    explicit LineEnds(Encoding encoding) {
+        encodeText(QStringLiteral("\n"), encoding, &lf);
+        encodeText(QStringLiteral("\r\n"), encoding, &crlf);
+    }
+    QByteArray lf;
+    QByteArray crlf;
+};
+
 // The line end at the close of `raw` ("\r\n", "\n" or none), in bytes.
-qsizetype lineEndBytes(const QByteArray& raw, Encoding encoding, QString* eol) {
-    QByteArray lf, crlf;
-    encodeText(QStringLiteral("\n"), encoding, &lf);
-    encodeText(QStringLiteral("\r\n"), encoding, &crlf);
+qsizetype lineEndBytes(const QByteArray& raw, const LineEnds& ends, QString* eol) {
+    const QByteArray& lf = ends.lf;
+    const QByteArray& crlf = ends.crlf;
     if (raw.endsWith(crlf)) {
         *eol = QStringLiteral("\r\n");
         return crlf.size();
@@ -151,7 +160,8 @@ Encoding guessEncoding(const QByteArray& body) {
     return utf8Lines >= otherLines ? Encoding::Utf8 : Encoding::Gbk;
 }
 
-IniFileState load(const QString& path, IniFile* ini) {
+// The file's bytes, or why they cannot be used.
+IniFileState readBytes(const QString& path, QByteArray* bytes) {
     const QFileInfo info(path);
     if (!info.exists())
         return IniFileState::Missing;
@@ -164,12 +174,15 @@ IniFileState load(const QString& path, IniFile* ini) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return IniFileState::Unreadable;
-    QByteArray bytes = f.read(kMaxIniFileSize + 1);
+    *bytes = f.read(kMaxIniFileSize + 1);
     if (f.error() != QFileDevice::NoError)
         return IniFileState::Unreadable;
+    return IniFileState::Ok;
+}
+
+IniFileState parse(const QByteArray& bytes, IniFile* ini) {
     if (bytes.size() > kMaxIniFileSize)
         return IniFileState::TooLarge;
-
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         ini->bom = bytes.left(3);
         ini->encoding = Encoding::Utf8;
@@ -186,9 +199,10 @@ IniFileState load(const QString& path, IniFile* ini) {
     }
     const QByteArray body = bytes.mid(ini->bom.size());
 
+    const LineEnds ends(ini->encoding);
     for (QByteArray& raw : splitLines(body, ini->encoding)) {
         Line line;
-        const qsizetype eolSize = lineEndBytes(raw, ini->encoding, &line.eol);
+        const qsizetype eolSize = lineEndBytes(raw, ends, &line.eol);
         bool ok = true;
         line.text = decodeLine(raw.left(raw.size() - eolSize), ini->encoding, &ok);
         if (!ok)
@@ -199,6 +213,12 @@ IniFileState load(const QString& path, IniFile* ini) {
         ini->lines.push_back(std::move(line));
     }
     return IniFileState::Ok;
+}
+
+IniFileState load(const QString& path, IniFile* ini) {
+    QByteArray bytes;
+    const IniFileState state = readBytes(path, &bytes);
+    return state == IniFileState::Ok ? parse(bytes, ini) : state;
 }
 
 std::optional<QString> sectionName(const QString& line) {
@@ -358,13 +378,11 @@ IniFileState iniFileState(const QString& fileName) {
     return load(resolvePath(fileName), &ini);
 }
 
-bool iniWriteString(const QString& section, const QString& key, const QString& value,
-                    const QString& fileName) {
-    const QString path = resolvePath(fileName);
-    IniFile ini;
-    const IniFileState state = load(path, &ini);
-    if (state != IniFileState::Ok && state != IniFileState::Missing)
-        return false; // whatever stands there stays as it is
+namespace {
+
+// Sets `key` of `section` in the lines: its line changed, or a new line at
+// the end of the section, or a new section at the end of the file.
+void setValue(IniFile& ini, const QString& section, const QString& key, const QString& value) {
     // A line break inside the value would split the entry, and a NUL would
     // make the file unreadable as text.
     QString v = value;
@@ -395,7 +413,11 @@ bool iniWriteString(const QString& section, const QString& key, const QString& v
         ini.lines.push_back(Line{{}, QLatin1Char('[') + section + QLatin1Char(']'), eol, true});
         ini.lines.push_back(Line{{}, key + QLatin1Char('=') + v, eol, true});
     }
+}
 
+// The file's new bytes: unchanged lines byte for byte, changed ones encoded.
+// False when the file cannot hold them.
+bool compose(const IniFile& ini, QByteArray* out) {
     QByteArray bytes = ini.bom;
     for (const Line& l : ini.lines) {
         if (!l.changed) {
@@ -416,16 +438,48 @@ bool iniWriteString(const QString& section, const QString& key, const QString& v
         }
         bytes += encoded;
     }
+    *out = std::move(bytes);
+    return true;
+}
+
+} // namespace
+
+int iniWriteStrings(const QString& section, const QList<std::pair<QString, QString>>& entries,
+                    const QString& fileName) {
+    const QString path = resolvePath(fileName);
+    QByteArray bytes;
+    const IniFileState state = readBytes(path, &bytes);
+    if (state != IniFileState::Ok && state != IniFileState::Missing)
+        return 0; // whatever stands there stays as it is
+    // Each entry is applied to the file as the one before left it, exactly as
+    // that many single writes would; only the disk is written once.
+    int written = 0;
+    for (const auto& [key, value] : entries) {
+        IniFile ini;
+        if (parse(bytes, &ini) != IniFileState::Ok)
+            break;
+        setValue(ini, section, key, value);
+        if (!compose(ini, &bytes))
+            break;
+        ++written;
+    }
+    if (written == 0)
+        return 0;
     // Written to a new file and renamed over the old one, so a power cut
     // leaves either the old or the new configuration, never half of one.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return 0;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
-        return false;
+        return 0;
     }
-    return out.commit();
+    return out.commit() ? written : 0;
+}
+
+bool iniWriteString(const QString& section, const QString& key, const QString& value,
+                    const QString& fileName) {
+    return iniWriteStrings(section, {{key, value}}, fileName) == 1;
 }
 
 bool iniWriteBool(const QString& section, const QString& key, bool value, const QString& fileName) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 // The configuration file every caller uses, relative to the program folder.
 inline const QString kConfigFile = QStringLiteral("Data/Config.ini");
@@ -30,6 +32,11 @@ bool iniReadBool(const QString& section, const QString& key, bool defaultValue,
 bool iniWriteString(const QString& section, const QString& key, const QString& value,
                     const QString& fileName);
 bool iniWriteBool(const QString& section, const QString& key, bool value, const QString& fileName);
+// Writes the entries in order, as that many single writes would, but puts
+// the file on the disk once. Returns how many were written: all of them, or
+// the index of the first that could not be (those before it are written).
+int iniWriteStrings(const QString& section, const QList<std::pair<QString, QString>>& entries,
+                    const QString& fileName);
 
 enum class IniFileState {
     Missing,

@@ -375,9 +375,12 @@ void SettingsWindow::backgroundChosen() {
         saveSettings();
 }
 
-void SettingsWindow::writeKey(const QString& key, const QString& value) {
-    if (!iniWriteString(kMainSection, key, value, kConfigFile))
-        throw ConfigWriteError(QStringLiteral("无法把 ") + key + QStringLiteral(" 写入配置文件 ") +
+void SettingsWindow::writeKeys(const QList<std::pair<QString, QString>>& entries) {
+    // One write of the file for all of them; the keys before a failure stay written.
+    const int written = iniWriteStrings(kMainSection, entries, kConfigFile);
+    if (written < entries.size())
+        throw ConfigWriteError(QStringLiteral("无法把 ") + entries[written].first +
+                               QStringLiteral(" 写入配置文件 ") +
                                QDir::toNativeSeparators(programFolder() + kConfigFile));
 }
 
@@ -394,27 +397,30 @@ bool SettingsWindow::saveSettings() {
             showError(kTooBig);
             return false;
         }
-        writeKey(QStringLiteral("BackgroundPic"), background);
-        writeKey(QStringLiteral("MainTitle"), trimBlanks(m_edtMainTitle->text()));
-        writeKey(QStringLiteral("MainTitleFont"), m_cbbMainTitleFont->currentText());
-        writeKey(QStringLiteral("MainTitleFontSize"), m_cbbMainTitleFontSize->currentText());
-        writeKey(QStringLiteral("MainTitleFontColor"), m_clrbxMainTitleFontColor->colorText());
-        writeKey(QStringLiteral("MainTitleTop"), trimBlanks(m_edtMainTitleTop->text()));
-        writeKey(QStringLiteral("MainTitleBottom"), trimBlanks(m_edtMainTitleBottom->text()));
-        writeKey(QStringLiteral("MainTitleLeft"), trimBlanks(m_edtMainTitleLeft->text()));
-        writeKey(QStringLiteral("MainTitleRight"), trimBlanks(m_edtMainTitleRight->text()));
-        writeKey(QStringLiteral("SubTitle"), trimBlanks(m_edtSubTitle->text()));
-        writeKey(QStringLiteral("SubTitleFont"), m_cbbSubTitleFont->currentText());
-        writeKey(QStringLiteral("SubTitleFontSize"), m_cbbSubTitleFontSize->currentText());
-        writeKey(QStringLiteral("SubTitleFontColor"), m_clrbxSubTitleFontColor->colorText());
-        writeKey(QStringLiteral("SubTitleTop"), trimBlanks(m_edtSubTitleTop->text()));
-        // This writer has always spelled the key so; names match without case.
-        writeKey(QStringLiteral("SubTitlebottom"), trimBlanks(m_edtSubTitleBottom->text()));
-        writeKey(QStringLiteral("SubTitleLeft"), trimBlanks(m_edtSubTitleLeft->text()));
-        writeKey(QStringLiteral("SubTitleRight"), trimBlanks(m_edtSubTitleRight->text()));
-        writeKey(QStringLiteral("LuckyFont"), m_cbbLuckyFont->currentText());
-        writeKey(QStringLiteral("LuckyFontSize"), m_cbbLuckyFontSize->currentText());
-        writeKey(QStringLiteral("LuckyFontColor"), m_clrbxLuckyFontColor->colorText());
+        const QList<std::pair<QString, QString>> entries{
+            {QStringLiteral("BackgroundPic"), background},
+            {QStringLiteral("MainTitle"), trimBlanks(m_edtMainTitle->text())},
+            {QStringLiteral("MainTitleFont"), m_cbbMainTitleFont->currentText()},
+            {QStringLiteral("MainTitleFontSize"), m_cbbMainTitleFontSize->currentText()},
+            {QStringLiteral("MainTitleFontColor"), m_clrbxMainTitleFontColor->colorText()},
+            {QStringLiteral("MainTitleTop"), trimBlanks(m_edtMainTitleTop->text())},
+            {QStringLiteral("MainTitleBottom"), trimBlanks(m_edtMainTitleBottom->text())},
+            {QStringLiteral("MainTitleLeft"), trimBlanks(m_edtMainTitleLeft->text())},
+            {QStringLiteral("MainTitleRight"), trimBlanks(m_edtMainTitleRight->text())},
+            {QStringLiteral("SubTitle"), trimBlanks(m_edtSubTitle->text())},
+            {QStringLiteral("SubTitleFont"), m_cbbSubTitleFont->currentText()},
+            {QStringLiteral("SubTitleFontSize"), m_cbbSubTitleFontSize->currentText()},
+            {QStringLiteral("SubTitleFontColor"), m_clrbxSubTitleFontColor->colorText()},
+            {QStringLiteral("SubTitleTop"), trimBlanks(m_edtSubTitleTop->text())},
+            // This writer has always spelled the key so; names match without case.
+            {QStringLiteral("SubTitlebottom"), trimBlanks(m_edtSubTitleBottom->text())},
+            {QStringLiteral("SubTitleLeft"), trimBlanks(m_edtSubTitleLeft->text())},
+            {QStringLiteral("SubTitleRight"), trimBlanks(m_edtSubTitleRight->text())},
+            {QStringLiteral("LuckyFont"), m_cbbLuckyFont->currentText()},
+            {QStringLiteral("LuckyFontSize"), m_cbbLuckyFontSize->currentText()},
+            {QStringLiteral("LuckyFontColor"), m_clrbxLuckyFontColor->colorText()},
+        };
+        writeKeys(entries);
         m_lblMsg->setText(QStringLiteral("在 ") +
                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                           QStringLiteral(" 保存成功！ "));

@@ -47,7 +47,7 @@ private:
     void contentChange();
     void backgroundChosen();
     void showBackgroundSize(qint64 kb);
-    void writeKey(const QString& key, const QString& value);
+    void writeKeys(const QList<std::pair<QString, QString>>& entries);
     void fillSizeList(QComboBox* list);
     void selectFont(QComboBox* list, const QString& family);
     void loadColor(ColorBox* box, const QString& key);
