@@ -105,4 +105,27 @@ void BM_FillGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_FillGrid)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A click on a column header of a 100,000-row list: the number column
+// (numbers) and the text column (names with digits, compared as text).
+void BM_SortGrid(benchmark::State& state) {
+    const int rows = int(state.range(1));
+    const int column = int(state.range(0));
+    QTableView view;
+    GridAdapter adapter(&view, true);
+    adapter.beginUpdate();
+    adapter.addColumn(QStringLiteral("序号"), 70, true);
+    adapter.addColumn(QStringLiteral("id"), 30, false);
+    adapter.addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    adapter.addRows(rows);
+    for (int r = 0; r < rows; ++r) {
+        adapter.setCell(0, r, QString::number((r * 7919) % rows + 1));
+        adapter.setCell(2, r, QStringLiteral("P") + QString::number((r * 104729) % rows));
+    }
+    adapter.endUpdate();
+    for (auto _ : state)
+        adapter.headerClick(Qt::LeftButton, column);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_SortGrid)->Args({0, 100000})->Args({2, 100000})->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -61,6 +61,28 @@ double roundHalfToEven(double value) {
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
+// A cell as the sort compares it: two numbers by their difference rounded to
+// a whole number, anything else as text without ASCII letter case.
+struct SortKey {
+    QString text;
+    bool numeric = false;
+    double value = 0;
+
+    static SortKey of(const QString& text) {
+        SortKey k{text, isNumeric(text), 0};
+        if (k.numeric)
+            k.value = text.toDouble();
+        return k;
+    }
+    int compare(const SortKey& other) const {
+        if (numeric && other.numeric) {
+            const double difference = roundHalfToEven(value - other.value);
+            return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+        }
+        return compareIgnoringAsciiCase(text, other.text);
+    }
+};
+
 // The specified text file stays the first choice; an Excel workbook is offered beside it.
 const QString kSaveFilter = QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx");
 const QString kSaveExtension = QStringLiteral(".txt");
@@ -159,9 +181,14 @@ public:
         std::vector<int> order_(n);
         std::iota(order_.begin(), order_.end(), 0);
         const bool ascending = order == Qt::AscendingOrder;
+        // Each cell is read and parsed once, not at every comparison.
+        std::vector<SortKey> keys;
+        keys.reserve(n);
+        for (const GridRow& row : rows)
+            keys.push_back(SortKey::of(column < 0 ? QString() : row.cell(column)));
         // Stable, so rows that compare equal keep their relative order.
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            const int c = GridAdapter::compareRows(rows[size_t(a)], rows[size_t(b)], column);
+            const int c = column < 0 ? 0 : keys[size_t(a)].compare(keys[size_t(b)]);
             return ascending ? c < 0 : c > 0;
         });
         if (!updating)
@@ -526,13 +553,7 @@ void GridAdapter::headerClick(Qt::MouseButton button, int column) {
 int GridAdapter::compareRows(const GridRow& a, const GridRow& b, int column) {
     if (column < 0)
         return 0;
-    const QString textA = a.cell(column);
-    const QString textB = b.cell(column);
-    if (isNumeric(textA) && isNumeric(textB)) {
-        const double difference = roundHalfToEven(textA.toDouble() - textB.toDouble());
-        return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-    }
-    return compareIgnoringAsciiCase(textA, textB);
+    return SortKey::of(a.cell(column)).compare(SortKey::of(b.cell(column)));
 }
 
 bool isNumeric(const QString& text) {
