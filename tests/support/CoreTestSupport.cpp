@@ -66,8 +66,14 @@ QString TestEnv::addPrize(const QString& title, int allNum, int perNum, int sort
 }
 
 void TestEnv::addNames(const QStringList& titles) {
+    // One commit for all of them: a durable commit per name makes long lists slow.
+    QStringList inserts;
+    inserts.reserve(titles.size());
     for (const QString& t : titles)
-        exec(QStringLiteral("insert into tb_Name(Title) values(%1)").arg(quoteSql(t)));
+        inserts << QStringLiteral("insert into tb_Name(Title) values(%1)").arg(quoteSql(t));
+    const StatementResult r = execTransaction(inserts, kDatabaseFile);
+    if (!r)
+        QFAIL(qPrintable("names not added: " + r.error));
 }
 
 void TestEnv::writeConfig(const QString& content) {
