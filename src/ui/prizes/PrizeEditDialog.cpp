@@ -89,13 +89,9 @@ void PrizeEditDialog::buildControls() {
     openFolderButton->setToolTip(QStringLiteral("打开【奖品图片】文件夹"));
     auto* refreshListButton = new QPushButton(QStringLiteral("刷新图片列表"), this);
     refreshListButton->setObjectName(QStringLiteral("btnRefreshPicList"));
-    m_lblPrizeTimes = new QLabel(QStringLiteral("暂无说明"), this);
-    m_lblPrizeTimes->setObjectName(QStringLiteral("lblPrizeTimes"));
+    m_lblPrizeTimes = redLabel(this, "lblPrizeTimes", QStringLiteral("暂无说明"));
     m_lblPrizeTimes->setWordWrap(true);
-    setTextColor(m_lblPrizeTimes, Qt::red);
-    m_lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
-    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    setTextColor(m_lblMsg, Qt::red);
+    m_lblMsg = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
     m_btnSave = new QPushButton(this);
     m_btnSave->setObjectName(QStringLiteral("btnSave"));
     m_btnSave->setDefault(true);

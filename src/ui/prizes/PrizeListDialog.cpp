@@ -85,9 +85,7 @@ void PrizeListDialog::buildControls() {
     m_vst = new QTableView(this);
     m_vst->setObjectName(QStringLiteral("vst"));
 
-    m_lblMsg = new QLabel(QString(12, QLatin1Char(' ')), this);
-    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    setTextColor(m_lblMsg, Qt::red);
+    m_lblMsg = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
     m_btnRefresh = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
                                   QStringLiteral("refresh"));
     m_btnRefresh->setDefault(true);

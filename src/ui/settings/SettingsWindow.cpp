@@ -97,12 +97,10 @@ void SettingsWindow::buildControls() {
     m_btnRefreshBackgroundPicList =
         button(grpBackground, "btnRefreshBackgroundPicList", "刷新图片列表");
     m_btnOpenBackgroundFolder = button(grpBackground, "btnOpenBackgroundFolder", "打开图片夹");
-    m_lblBglMsg = new QLabel(
+    m_lblBglMsg = redLabel(
+        grpBackground, "lblBglMsg",
         QStringLiteral(
-            "把图片放在【背景图片】文件夹下，图片不能大于 200 KB，否则程序会很占系统资源！"),
-        grpBackground);
-    m_lblBglMsg->setObjectName(QStringLiteral("lblBglMsg"));
-    setTextColor(m_lblBglMsg, Qt::red);
+            "把图片放在【背景图片】文件夹下，图片不能大于 200 KB，否则程序会很占系统资源！"));
     auto* backgroundRow = new QHBoxLayout;
     backgroundRow->addWidget(new QLabel(QStringLiteral("背景图片:"), grpBackground));
     backgroundRow->addWidget(m_cbbBackgroundPicList, 1);
@@ -192,9 +190,7 @@ void SettingsWindow::buildControls() {
     for (QGroupBox* g : {grpMainTitle, grpSubTitle, grpLucky})
         static_cast<QGridLayout*>(g->layout())->setColumnMinimumWidth(0, captionWidth);
 
-    m_lblMsg = new QLabel(QString(42, QLatin1Char(' ')), this);
-    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    setTextColor(m_lblMsg, Qt::red);
+    m_lblMsg = redLabel(this, "lblMsg", QString(42, QLatin1Char(' ')));
     m_btnSave = button(this, "btnSave", "应用");
     m_btnSave->setDefault(true);
     m_btnCancel = button(this, "btnCancel", "关闭");
