@@ -41,9 +41,8 @@ PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent, bool 
                    Qt::WindowCloseButtonHint);
     setModal(false);
     buildControls();
-    m_adapter = new GridAdapter(m_vst, true, this);
     // The grid always shows the draw order: heading clicks change nothing.
-    m_adapter->setSortable(false);
+    m_adapter = new GridAdapter(m_vst, false, this);
     // Rows are changed only through the editor, never in the grid itself.
     m_adapter->onEditing = [](int, int) { return false; };
     connect(m_adapter, &GridAdapter::doubleClicked, this,
