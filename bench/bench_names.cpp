@@ -69,17 +69,22 @@ void BM_ExportNames(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportNames)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The grid alone: 100,000 rows of four cells, as the participant list fills them.
-void BM_FillGrid(benchmark::State& state) {
-    const int rows = int(state.range(0));
-    QTableView view;
-    GridAdapter adapter(&view, true);
+// The participant list's four columns.
+void addNameColumns(GridAdapter& adapter) {
     adapter.beginUpdate();
     adapter.addColumn(QStringLiteral("序号"), 70, true);
     adapter.addColumn(QStringLiteral("id"), 30, false);
     adapter.addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
     adapter.addColumn(QStringLiteral("中奖奖项"), 150, true);
     adapter.endUpdate();
+}
+
+// The grid alone: 100,000 rows of four cells, as the participant list fills them.
+void BM_FillGrid(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    QTableView view;
+    GridAdapter adapter(&view, true);
+    addNameColumns(adapter);
     view.show();
     auto fill = [&] {
         adapter.clear();
@@ -112,10 +117,8 @@ void BM_SortGrid(benchmark::State& state) {
     const int column = int(state.range(0));
     QTableView view;
     GridAdapter adapter(&view, true);
+    addNameColumns(adapter);
     adapter.beginUpdate();
-    adapter.addColumn(QStringLiteral("序号"), 70, true);
-    adapter.addColumn(QStringLiteral("id"), 30, false);
-    adapter.addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
     adapter.addRows(rows);
     for (int r = 0; r < rows; ++r) {
         adapter.setCell(0, r, QString::number((r * 7919) % rows + 1));
