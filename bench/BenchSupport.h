@@ -1,11 +1,20 @@
 #pragma once
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+// The store of the program folder set last.
+inline Store& benchStore() {
+    static Store store;
+    return store;
+}
 
 // A throw-away program folder whose database holds `names` participants
 // ("P1", "P2", ...) and one prize of `places` places, `perRound` a round.

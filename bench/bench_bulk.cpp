@@ -39,7 +39,7 @@ void BM_ImportNames(benchmark::State& state) {
     QStringList lines;
     for (int i = 0; i < kRows; ++i)
         lines << nameOf(i);
-    NameImportWindow frm;
+    NameImportWindow frm(benchStore());
     frm.show();
     frm.findChild<QPlainTextEdit*>(QStringLiteral("mmName"))
         ->setPlainText(lines.join(QLatin1Char('\n')));
@@ -56,7 +56,7 @@ BENCHMARK(BM_ImportNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateNumbers(benchmark::State& state) {
     BenchData data(0);
-    NumberGeneratorDialog dlg;
+    NumberGeneratorDialog dlg(benchStore());
     dlg.show();
     dlg.findChild<QLineEdit*>(QStringLiteral("edtStartNum"))->setText(QStringLiteral("1"));
     dlg.findChild<QLineEdit*>(QStringLiteral("edtEndNum"))->setText(QString::number(kRows));

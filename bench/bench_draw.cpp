@@ -11,7 +11,7 @@ namespace {
 
 void BM_StartRound(benchmark::State& state) {
     BenchData data(int(state.range(0)));
-    DrawSession session;
+    DrawSession session(benchStore());
     session.selectNextPrize();
     for (auto _ : state) {
         session.startRound(); // loads the pool
@@ -28,7 +28,7 @@ BENCHMARK(BM_StartRound)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_RollingTick(benchmark::State& state) {
     const int round = int(state.range(1));
     BenchData data(int(state.range(0)), round, round);
-    DrawSession session;
+    DrawSession session(benchStore());
     session.selectNextPrize();
     session.startRound();
     for (auto _ : state)
@@ -41,7 +41,7 @@ void BM_StopAndRecord30(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BenchData data(100000);
-        DrawSession session;
+        DrawSession session(benchStore());
         session.selectNextPrize();
         session.startRound();
         session.tick();
@@ -56,7 +56,7 @@ BENCHMARK(BM_StopAndRecord30)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_RecordRound(benchmark::State& state) {
     const int round = int(state.range(0));
     BenchData data(100000, round, round);
-    DrawSession session;
+    DrawSession session(benchStore());
     for (auto _ : state) {
         state.PauseTiming();
         session.clearWinners();
@@ -92,7 +92,7 @@ void BM_BuildResults(benchmark::State& state) {
                 .arg(perPrize)
                 .arg(winners),
             kDatabaseFile);
-    DrawSession session;
+    DrawSession session(benchStore());
     qsizetype length = 0;
     for (auto _ : state)
         length = session.resultsText(QStringLiteral("年会抽奖")).size();

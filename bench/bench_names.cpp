@@ -25,7 +25,7 @@ double HeldBytes() {
 
 void BM_LoadNameList(benchmark::State& state) {
     BenchData data(int(state.range(0)));
-    auto* frm = new NameListWindow;
+    auto* frm = new NameListWindow(benchStore());
     QApplication::processEvents();
     const double before = HeldBytes();
     frm->loadNameList(false);
@@ -47,7 +47,7 @@ void BM_ExportNames(benchmark::State& state) {
     BenchData data(int(state.range(0)));
     const QString path = QDir::temp().filePath(QStringLiteral("quorva-bench-export.txt"));
     Dialogs::Script::install();
-    NameListWindow frm;
+    NameListWindow frm(benchStore());
     frm.show();
     QApplication::processEvents();
     auto* button = frm.findChild<QPushButton*>(QStringLiteral("btnExportAll"));

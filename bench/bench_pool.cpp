@@ -2,7 +2,9 @@
 // reading the same texts with one prepared statement.
 #include "BenchSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +16,7 @@ void BM_LoadCandidatePool(benchmark::State& state) {
     BenchData data(int(state.range(0)));
     qsizetype size = 0;
     for (auto _ : state)
-        size = Store::candidates(true).size();
+        size = benchStore().candidates(true).size();
     state.counters["candidates"] = double(size);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -6,7 +6,9 @@
 // (no event was handled), and the resident memory after it.
 // Arguments: [participants] [prizes]; 1000000 and 1000 by default.
 #include "app/AppRoot.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "core/support/ProgramFolder.h"
 #include "ui/common/Dialogs.h"

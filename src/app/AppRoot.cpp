@@ -26,7 +26,7 @@ AppRoot::AppRoot(Start start) {
     // Every window is created once, in this order; the draw screen is the
     // main window and closing it ends the program. The others belong to it,
     // stay hidden until the menu shows them, and closing them only hides them.
-    m_drawScreen = new DrawScreen;
+    m_drawScreen = new DrawScreen(m_store);
     if (start == Start::Now) {
         finishStartUp();
         return;
@@ -44,7 +44,7 @@ void AppRoot::finishStartUp() {
     qApp->removeEventFilter(this);
     // A data file that cannot be used is told here, once; the windows made
     // next do not repeat its error.
-    makeWindows(openDataFile());
+    makeWindows(openDataFile(m_store));
 }
 
 bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
@@ -76,14 +76,14 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppRoot::makeWindows(bool databaseUsable) {
-    m_nameImport = new NameImportWindow(m_drawScreen);
-    m_nameList = new NameListWindow(m_drawScreen);
+    m_nameImport = new NameImportWindow(m_store, m_drawScreen);
+    m_nameList = new NameListWindow(m_store, m_drawScreen);
     m_settings = new SettingsWindow(m_drawScreen);
     // The editor exists before the list that opens it; the list loads its
     // grid from the database when it is made.
-    m_prizeEditor = new PrizeEditDialog(m_drawScreen);
-    m_prizeList = new PrizeListDialog(m_prizeEditor, m_drawScreen, databaseUsable);
-    m_numberGenerator = new NumberGeneratorDialog(m_drawScreen);
+    m_prizeEditor = new PrizeEditDialog(m_store, m_drawScreen);
+    m_prizeList = new PrizeListDialog(m_store, m_prizeEditor, m_drawScreen, databaseUsable);
+    m_numberGenerator = new NumberGeneratorDialog(m_store, m_drawScreen);
 
     connect(m_nameList, &NameListWindow::importWanted, m_nameImport,
             [this] { showNonModal(m_nameImport); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/Store.h"
+
 #include <QObject>
 
 class DrawScreen;
@@ -33,6 +35,7 @@ public:
     void finishStartUp();
     bool startUpFinished() const { return m_finished; }
 
+    Store& store() { return m_store; }
     DrawScreen* drawScreen() const { return m_drawScreen; }
     NameListWindow* nameList() const { return m_nameList; }
     PrizeListDialog* prizeList() const { return m_prizeList; }
@@ -47,6 +50,8 @@ protected:
 private:
     void makeWindows(bool databaseUsable);
 
+    // The one store of the data file, handed to every window that needs it.
+    Store m_store;
     bool m_finished = false;
     bool m_finishQueued = false;
     DrawScreen* m_drawScreen = nullptr;

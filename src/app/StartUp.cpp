@@ -1,6 +1,5 @@
 #include "app/StartUp.h"
 
-#include "core/store/Database.h"
 #include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/MessageBoxes.h"
@@ -17,13 +16,13 @@ bool claimProgramFolder(ProgramLock& lock) {
     return false;
 }
 
-bool openDataFile() {
-    if (!runUserAction([] { ensureDatabase(); }))
+bool openDataFile(Store& store) {
+    if (!runUserAction([&store] { store.ensure(); }))
         return false;
     // The draw log and the void mark: when they cannot be added the draw
     // goes on without them.
-    runUserAction([] {
-        const QString warning = Store::missingExtrasWarning();
+    runUserAction([&store] {
+        const QString warning = store.missingExtrasWarning();
         if (!warning.isEmpty())
             showError(warning);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 class ProgramLock;
+class Store;
 
 // The text shown when the program folder is already in use.
 extern const char* const kAlreadyRunningText;
@@ -12,4 +13,4 @@ bool claimProgramFolder(ProgramLock& lock);
 // Opens the data file, creating it with its schema when missing, and adds
 // what a file made by another client lacks. Every fault is told here, once,
 // in a box; returns false when the data file cannot be used.
-bool openDataFile();
+bool openDataFile(Store& store);

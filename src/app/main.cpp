@@ -1,6 +1,6 @@
 #include "app/AppRoot.h"
 #include "app/StartUp.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/Resources.h"

@@ -1,6 +1,9 @@
 #include "CoreTestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
+#include "core/store/Store.h"
 #include "core/support/AppError.h"
 #include "core/support/ProgramFolder.h"
 
@@ -176,66 +179,64 @@ private Q_SLOTS:
                  "Failed to open database \"" + path + "\" : unable to open database file");
     }
 
-    void recordExistsFoldsOnlyAsciiLetters_data() {
+    void nameExistsFoldsOnlyAsciiLetters_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("ignoreCase");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("line3");
         QTest::newRow("ascii folded") << "ABC"
-                                      << "abc" << true << true << " where Lower(Title) = 'abc'";
+                                      << "abc" << true << " where Lower(Title) = 'abc'";
         QTest::newRow("value folded") << "abc"
-                                      << "AbC" << true << true << " where Lower(Title) = 'abc'";
+                                      << "AbC" << true << " where Lower(Title) = 'abc'";
         QTest::newRow("full-width not folded")
-            << QString(QChar(0xFF21)) << QString(QChar(0xFF41)) << true << false
+            << QString(QChar(0xFF21)) << QString(QChar(0xFF41)) << false
             << " where Lower(Title) = '" + QString(QChar(0xFF41)) + "'";
-        QTest::newRow("exact without flag") << "Tom"
-                                            << "tom" << false << false << " where Title = 'tom'";
         QTest::newRow("quote doubled") << "it's"
-                                       << "IT'S" << true << true << " where Lower(Title) = 'it''s'";
+                                       << "IT'S" << true << " where Lower(Title) = 'it''s'";
     }
-    void recordExistsFoldsOnlyAsciiLetters() {
+    void nameExistsFoldsOnlyAsciiLetters() {
         QFETCH(QString, stored);
         QFETCH(QString, value);
-        QFETCH(bool, ignoreCase);
         QFETCH(bool, found);
         QFETCH(QString, line3);
         TestEnv env;
         env.addNames({stored});
         StatementLog log;
-        QCOMPARE(recordExists("tb_Name", "Title", value, ignoreCase), found);
+        QCOMPARE(testStore().nameExists(value), found);
         QCOMPARE(log.sql, QStringList({" select Title\r\n from tb_Name\r\n" + line3 + "\r\n"}));
     }
 
-    void moveSortUp_data() {
+    void movePrizeUp_data() {
         QTest::addColumn<QList<int>>("sorts");
         QTest::addColumn<int>("moved"); // index into sorts
         QTest::addColumn<QList<int>>("after");
-        QTest::addColumn<int>("statements");
-        QTest::newRow("first stays") << QList<int>{1, 2, 3} << 0 << QList<int>{1, 2, 3} << 0;
-        QTest::newRow("second swaps") << QList<int>{1, 2, 3} << 1 << QList<int>{2, 1, 3} << 2;
-        QTest::newRow("across a gap") << QList<int>{1, 3} << 1 << QList<int>{1, 2} << 2;
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("first stays") << QList<int>{1, 2, 3} << 0 << QList<int>{1, 2, 3} << false;
+        QTest::newRow("second swaps") << QList<int>{1, 2, 3} << 1 << QList<int>{2, 1, 3} << true;
+        QTest::newRow("across a gap") << QList<int>{1, 3} << 1 << QList<int>{1, 2} << true;
     }
-    void moveSortUp() {
+    void movePrizeUp() {
         QFETCH(QList<int>, sorts);
         QFETCH(int, moved);
         QFETCH(QList<int>, after);
-        QFETCH(int, statements);
+        QFETCH(bool, runs);
         TestEnv env;
         QStringList ids;
         for (int s : sorts)
             ids << env.addPrize("P" + QString::number(s), 1, 1, s);
         StatementLog log;
-        QVERIFY(
-            ::moveSortUp("tb_Prize", "Sort", ids[moved].toLongLong(), QString::number(sorts[moved]))
-                .isEmpty());
-        QCOMPARE(log.sql.size(), statements);
-        if (statements == 2) {
+        QVERIFY(testStore().movePrizeUp(ids[moved].toLongLong(), sorts[moved]).ok);
+        if (runs) {
+            // Both statements in one transaction: never two prizes on one place.
             const QString s = QString::number(sorts[moved]);
-            QCOMPARE(log.sql[0],
-                     " update tb_Prize\r\n set    Sort=" + s + "\r\n where  Sort=" + s + "-1\r\n");
-            QCOMPARE(log.sql[1], " update tb_Prize\r\n set    Sort=" + s +
-                                     "-1\r\n where id =" + ids[moved] + "\r\n");
+            QCOMPARE(log.sql, QStringList({"BEGIN IMMEDIATE",
+                                           " update tb_Prize\r\n set    Sort=" + s +
+                                               "\r\n where  Sort=" + s + "-1\r\n",
+                                           " update tb_Prize\r\n set    Sort=" + s +
+                                               "-1\r\n where id =" + ids[moved] + "\r\n",
+                                           "COMMIT"}));
+        } else {
+            QVERIFY(log.sql.isEmpty());
         }
         QStringList expected;
         for (int s : after)
@@ -243,35 +244,42 @@ private Q_SLOTS:
         QCOMPARE(env.column("select Sort from tb_Prize order by id"), expected);
     }
 
-    void moveSortDown() {
+    void movePrizeDown() {
         TestEnv env;
         const QString a = env.addPrize("A", 1, 1, 1);
         const QString b = env.addPrize("B", 1, 1, 2);
         StatementLog log;
-        ::moveSortDown("tb_Prize", "Sort", b.toLongLong(),
-                       "2"); // already last: only the maximum is read
+        QVERIFY(testStore().movePrizeDown(b.toLongLong(), 2).ok); // already last
         QCOMPARE(log.sql, QStringList({"select max(Sort)  from tb_Prize"}));
         log.sql.clear();
-        ::moveSortDown("tb_Prize", "Sort", a.toLongLong(), "1");
+        QVERIFY(testStore().movePrizeDown(a.toLongLong(), 1).ok);
         QCOMPARE(log.sql.mid(1),
-                 QStringList({" update tb_Prize\r\n set    Sort=1\r\n where  Sort=1+1\r\n",
-                              " update tb_Prize\r\n set    Sort=1+1\r\n where id =" + a + "\r\n"}));
+                 QStringList({"BEGIN IMMEDIATE",
+                              " update tb_Prize\r\n set    Sort=1\r\n where  Sort=1+1\r\n",
+                              " update tb_Prize\r\n set    Sort=1+1\r\n where id =" + a + "\r\n",
+                              "COMMIT"}));
         QCOMPARE(env.column("select Title from tb_Prize order by Sort"), QStringList({"B", "A"}));
     }
 
-    void moveWithANonIntegerSortRunsNothing() {
+    // A move whose second statement fails leaves both prizes where they were.
+    void aMoveThatFailsHalfWayChangesNothing() {
         TestEnv env;
-        StatementLog log;
-        QCOMPARE(errorOf([] { ::moveSortUp("tb_Prize", "Sort", 1, "x"); }),
-                 QStringLiteral("'x' is not a valid integer value"));
-        QVERIFY(log.sql.isEmpty());
+        const QString a = env.addPrize("A", 1, 1, 1);
+        env.addPrize("B", 1, 1, 2);
+        env.exec("create trigger no_move before update of Sort on tb_Prize when new.Sort = 1 "
+                 "begin select raise(abort, 'refused'); end");
+        const StatementResult r = testStore().movePrizeDown(a.toLongLong(), 1);
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains("refused"));
+        QCOMPARE(env.column("select Sort from tb_Prize order by id"), QStringList({"1", "2"}));
     }
 
-    void selectMaxOfAnEmptyTableIsZero() {
+    void aNewPrizeGoesToTheEndOfTheList() {
         TestEnv env;
-        QCOMPARE(selectMax("tb_Prize", "Sort", kDatabaseFile), qint64(0));
-        env.addPrize("A", 1, 1, 7);
-        QCOMPARE(selectMax("tb_Prize", "Sort", kDatabaseFile), qint64(7));
+        QVERIFY(testStore().addPrize({"A", 1, 1, QString(), QString()}).ok);
+        env.addPrize("B", 1, 1, 7);
+        QVERIFY(testStore().addPrize({"C", 1, 1, QString(), QString()}).ok);
+        QCOMPARE(env.column("select Sort from tb_Prize order by id"), QStringList({"1", "7", "8"}));
     }
 
     void queryResultReads() {
@@ -332,7 +340,7 @@ private Q_SLOTS:
         ensureDatabase(); // leaves an existing file alone
         env.addPrize("A", 2, 1, 1);
         env.addNames({"n1"});
-        QVERIFY(recordExists("tb_Name", "Title", "N1", true));
+        QVERIFY(testStore().nameExists("N1"));
         QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("0"));
     }
 

@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "core/support/AppError.h"
 
@@ -158,13 +160,13 @@ private Q_SLOTS:
             QCOMPARE(atStart, QString());
         else
             QVERIFY2(atStart.contains(told), qPrintable(atStart));
-        const QString onRead = errorOf([] { Store::participants(false); });
+        const QString onRead = errorOf([] { testStore().participants(false); });
         if (told.isEmpty())
             QCOMPARE(onRead, QString());
         else
             QVERIFY2(!onRead.isEmpty(), "a read of a faulty file said nothing");
         const QString onAdd = errorOf([] {
-            const StatementResult r = Store::addName(QStringLiteral("新来的"));
+            const StatementResult r = testStore().addName(QStringLiteral("新来的"));
             if (!r)
                 throw AppError(r.error);
         });
@@ -186,7 +188,7 @@ private Q_SLOTS:
         writeAll(path, original);
         ensureDatabase();
         QStringList after;
-        for (const Participant& p : Store::participants(false))
+        for (const Participant& p : testStore().participants(false))
             after << p.title;
         QCOMPARE(after, stored);
     }

@@ -2,6 +2,7 @@
 
 #include "core/draw/DrawSession.h"
 #include "core/draw/Picker.h"
+#include "core/store/Connection.h"
 #include "core/support/RandomSource.h"
 
 #include <QCoreApplication>
@@ -69,9 +70,9 @@ class TestDrawSession : public QObject {
     static void voidWin(TestEnv& env, const QString& title) {
         const qint64 id =
             env.scalar("select id from tb_Name where Title = '" + title + "'").toLongLong();
-        const std::optional<Winner> w = Store::winner(id);
+        const std::optional<Winner> w = testStore().winner(id);
         QVERIFY(w.has_value());
-        QCOMPARE(Store::voidWinner(id, w->prizeId, nullptr), VoidOutcome::Voided);
+        QCOMPARE(testStore().voidWinner(id, w->prizeId, nullptr), VoidOutcome::Voided);
     }
 
 private Q_SLOTS:
@@ -88,18 +89,18 @@ private Q_SLOTS:
         env.addNames(names(12));
         const QString a = env.addPrize("一等奖", 5, 5, 1);
         const QString b = env.addPrize("二等奖", 6, 6, 2);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         const QStringList first = drawRound(s);
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, b);
+        QCOMPARE(QString::number(s.prize().id), b);
 
         const QStringList voided = first.mid(0, voids);
         for (const QString& t : voided)
             voidWin(env, t);
         // The freed places come first, in a round of exactly their number.
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, a);
+        QCOMPARE(QString::number(s.prize().id), a);
         QCOMPARE(s.roundCount(), voids);
         QCOMPARE(
             s.statusLine(),
@@ -126,7 +127,7 @@ private Q_SLOTS:
 
         // Then the draw goes on where it was; the voided never come back.
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, b);
+        QCOMPARE(QString::number(s.prize().id), b);
         const QStringList last = drawRound(s);
         QCOMPARE(last.size(), 12 - 5 - voids); // everybody left but the voided
         for (const QString& t : voided)
@@ -153,9 +154,9 @@ private Q_SLOTS:
         env.addNames(names(20));
         const QStringList ids = {env.addPrize("P1", 2, 2, 1), env.addPrize("P2", 3, 2, 2),
                                  env.addPrize("P3", 4, 2, 3)};
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        while (s.prize().idText != ids[current - 1]) {
+        while (QString::number(s.prize().id) != ids[current - 1]) {
             drawRound(s);
             QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         }
@@ -163,11 +164,11 @@ private Q_SLOTS:
         voidWin(env, winnersOf(env, ids[voidIn - 1]).first());
 
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, ids[voidIn - 1]);
+        QCOMPARE(QString::number(s.prize().id), ids[voidIn - 1]);
         QCOMPARE(s.roundCount(), 1);
         QCOMPARE(drawRound(s).size(), 1);
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, ids[current - 1]);
+        QCOMPARE(QString::number(s.prize().id), ids[current - 1]);
         QCOMPARE(s.statusLine(), status);
     }
 
@@ -175,7 +176,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(3));
         env.addPrize("奖", 1, 1, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         s.selectNextPrize();
         const QStringList won = drawRound(s);
         voidWin(env, won.first());
@@ -194,7 +195,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 4, 2, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         drawAll(s);
         const QString voided = winnersOf(env, id).first();
         const QString round =
@@ -204,12 +205,12 @@ private Q_SLOTS:
         QVERIFY(s.clearWinners().ok);
 
         QStringList rows;
-        for (const DrawLogEntry& e : Store::drawLog())
+        for (const DrawLogEntry& e : testStore().drawLog())
             rows << e.event + "|" + e.round;
         QCOMPARE(rows, QStringList({"中奖|1", "中奖|1", "中奖|2", "中奖|2", "作废|" + round,
                                     "中奖|2", "重新开始抽奖|"}));
-        QCOMPARE(Store::drawLog().value(4).title, voided);
-        QVERIFY(Store::drawLog().value(5).title != voided);
+        QCOMPARE(testStore().drawLog().value(4).title, voided);
+        QVERIFY(testStore().drawLog().value(5).title != voided);
     }
 
     // The pool comes in the engine's order, so the picker alone must make every
@@ -259,7 +260,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(30));
         const QString id = env.addPrize("奖", allNum, perNum, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(drawAll(s), statuses);
         QCOMPARE(s.state(), DrawState::AllDrawn);
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + id),
@@ -271,7 +272,7 @@ private Q_SLOTS:
         env.addNames(names(40));
         env.addPrize("一等奖", 7, 3, 1);
         env.addPrize("二等奖", 20, 6, 2);
-        DrawSession s;
+        DrawSession s(testStore());
         QSet<QString> shownWinners;
         for (int guard = 0; guard < 100 && s.selectNextPrize() == DrawSession::Selection::Ready;
              ++guard) {
@@ -304,7 +305,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 5, 5, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         rollOneTick(s);
         const QStringList picks = s.picks();
         QCOMPARE(picks.size(), 5);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 3, 3, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         rollOneTick(s);
         DrawSession::StopResult stop;
         {
@@ -350,7 +351,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 3, 3, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         rollOneTick(s);
         const QStringList picks = s.picks();
         DrawSession::StopResult stop;
@@ -376,7 +377,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 5, 5, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         rollOneTick(s);
         env.addNames(names(4, "X"));
         QProcess other;
@@ -421,7 +422,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("奖", 6, 5, 1);
         env.addPrize("二等奖", 5, 5, 2);
         env.exec("update tb_Name set PrizeID = " + id + " where Title = 'N10'"); // one drawn before
-        DrawSession s;
+        DrawSession s(testStore());
         rollOneTick(s);
         const QStringList picks = s.picks();
         QCOMPARE(picks.size(), 5);
@@ -462,7 +463,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(30));
         const QString id = env.addPrize("奖", 10, 10, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         QCOMPARE(s.roundCount(), 10);
         if (!change.isEmpty())
@@ -481,7 +482,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(5));
         env.addPrize("奖", 3, 3, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         s.startRound();
         QVERIFY(s.stopRound().recorded.isEmpty());
@@ -498,7 +499,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(3));
         env.addPrize("奖", 8, 8, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         s.startRound();
         QVERIFY(s.tick());
@@ -524,7 +525,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(5));
         env.addPrize("奖", 2, 2, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         if (before != DrawState::Ready) {
             s.startRound();
@@ -551,7 +552,7 @@ private Q_SLOTS:
         TestEnv env;
         env.addNames(names(10));
         env.addPrize("奖", 4, 2, 1);
-        DrawSession s;
+        DrawSession s(testStore());
         drawAll(s);
         QCOMPARE(s.state(), DrawState::AllDrawn);
         QVERIFY(s.clearWinners().ok);
@@ -606,9 +607,9 @@ private Q_SLOTS:
         env.exec("update tb_Prize set AllNum = " + allNum + ", PerNum = " + perNum +
                  " where id = " + bad);
         const QString good = env.addPrize("好奖", 3, 2, 2);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
-        QCOMPARE(s.prize().idText, good);
+        QCOMPARE(QString::number(s.prize().id), good);
         QCOMPARE(s.notice(), "奖项“坏奖”的中奖名额“" + shownAll + "”、每次抽取“" + shownPer +
                                  "”不是 1 以上的整数，无法抽取，已跳过该奖项。\r"
                                  "请在“设置奖项”中修改这些奖项。");
@@ -633,20 +634,20 @@ private Q_SLOTS:
         TestEnv env;
         const QString withNul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
         const QString trailingNul = QStringLiteral("丙") + QChar(0);
-        QVERIFY(Store::addName(withNul).ok);
-        QVERIFY(Store::addName(trailingNul).ok);
+        QVERIFY(testStore().addName(withNul).ok);
+        QVERIFY(testStore().addName(trailingNul).ok);
         env.exec("insert into tb_Name(Title) values(null)");
         QCOMPARE(env.scalar("select count(*) from tb_Name where length(cast(Title as blob)) = 7"),
                  QStringLiteral("1")); // 甲, NUL and 乙: stored whole
         const QString prize = env.addPrize("奖", 2, 1, 1);
-        DrawSession s;
-        QCOMPARE(sorted(Store::candidates(true)), sorted({withNul, trailingNul}));
+        DrawSession s(testStore());
+        QCOMPARE(sorted(testStore().candidates(true)), sorted({withNul, trailingNul}));
         QCOMPARE(drawAll(s).size(), 2);
         QCOMPARE(s.state(), DrawState::AllDrawn);
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + prize),
                  QStringLiteral("2"));
         QStringList shown;
-        for (const Participant& p : Store::participants(true))
+        for (const Participant& p : testStore().participants(true))
             shown << p.title;
         QCOMPARE(sorted(shown), sorted({withNul, trailingNul}));
     }
@@ -660,7 +661,7 @@ private Q_SLOTS:
         const QString fsi = QStringLiteral("\u2068"), pdi = QStringLiteral("\u2069");
         env.addNames({"甲", "乙", QStringLiteral("\u202Eabc")});
         const QString first = env.addPrize(rlo, 3, 3, 1, hebrew);
-        DrawSession s;
+        DrawSession s(testStore());
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         QCOMPARE(s.statusLine(), "准备抽取 " + fsi + rlo + pdi +
                                      "，本轮抽取 3 名（第1轮 / 总1轮，已抽0名 / 共 3名）");
@@ -679,7 +680,7 @@ private Q_SLOTS:
         const QString third = env.addPrize("三等奖", 2, 2, 3, " ");
         env.exec("update tb_Name set PrizeID = " + first + " where Title = '甲'");
         env.exec("update tb_Name set PrizeID = " + third + " where Title <> '甲'");
-        DrawSession s;
+        DrawSession s(testStore());
         const QString sep(26, QChar(0x00A8));
         QCOMPARE(s.resultsText("标题"), "标题\r抽奖结果\r" + sep +
                                             "\r一等奖（1名）\r（奖品：电视）\r甲\r"

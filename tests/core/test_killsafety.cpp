@@ -3,7 +3,9 @@
 #include "core/draw/DrawSession.h"
 #include "core/names/NameImport.h"
 #include "core/names/NumberGenerator.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "core/support/ProgramFolder.h"
 
@@ -57,11 +59,11 @@ int killChild(const QString& job, const QString& folder) {
     if (job == QLatin1String("record")) {
         const QString prize = queryTable(QStringLiteral("select id from tb_Prize"), kDatabaseFile)
                                   .fieldAsString(QStringLiteral("id"));
-        return Store::recordRound(prize, titles, 1).result.ok ? 0 : 2;
+        return testStore().recordRound(prize.toLongLong(), titles, 1).result.ok ? 0 : 2;
     }
     if (job == QLatin1String("import"))
-        return NameImport::importNames(titles).complete ? 0 : 2;
-    return NumberGenerator::generateNumbers(numberPlan()).complete ? 0 : 2;
+        return NameImport::importNames(testStore(), titles).complete ? 0 : 2;
+    return NumberGenerator::generateNumbers(testStore(), numberPlan()).complete ? 0 : 2;
 }
 
 } // namespace
@@ -131,7 +133,7 @@ class TestKillSafety : public QObject {
         }
         // The next start opens the file and the draw goes on from it.
         ensureDatabase();
-        DrawSession s;
+        DrawSession s(testStore());
         const DrawSession::Selection next = s.selectNextPrize();
         QVERIFY(next != DrawSession::Selection::Refused);
     }

@@ -3,7 +3,9 @@
 #include "CoreTestSupport.h"
 
 #include "core/names/NameImport.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/support/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -45,7 +47,7 @@ int importChild(const QString& folder) {
     lines.reserve(kChildLines);
     for (int i = 0; i < kChildLines; ++i)
         lines << childName(i);
-    NameImport::importNames(lines, [](const RunProgress& p) {
+    NameImport::importNames(testStore(), lines, [](const RunProgress& p) {
         std::printf("stored %lld\n", static_cast<long long>(p.counts.stored));
         std::fflush(stdout);
     });
@@ -121,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         TestEnv env;
         env.addNames(existing);
-        const RunResult r = NameImport::importNames(NameImport::splitLines(pasted));
+        const RunResult r = NameImport::importNames(testStore(), NameImport::splitLines(pasted));
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY(r.complete);
         QCOMPARE(r.counts, counts);
@@ -132,8 +134,8 @@ private Q_SLOTS:
     void sameListTwiceIsAllDuplicates() {
         TestEnv env;
         const QStringList lines{"Ann", "", "Bob", "Cy"};
-        QCOMPARE(NameImport::importNames(lines).counts.stored, 3);
-        const RunResult again = NameImport::importNames(lines);
+        QCOMPARE(NameImport::importNames(testStore(), lines).counts.stored, 3);
+        const RunResult again = NameImport::importNames(testStore(), lines);
         QCOMPARE(again.counts.stored, 0);
         QCOMPARE(again.counts.duplicates, 3);
         QCOMPARE(again.counts.empty, 1);
@@ -146,7 +148,7 @@ private Q_SLOTS:
         TestEnv env;
         QStringList sent;
         setStatementObserver([&](const QString& sql) { sent << sql; });
-        NameImport::importNames({"Ann"});
+        NameImport::importNames(testStore(), {"Ann"});
         setStatementObserver(nullptr);
         QVERIFY(sent.contains(" select Title\r\n from tb_Name\r\n where Lower(Title) = ?\r\n"));
         QVERIFY(sent.contains(" insert into tb_Name(Title) \r\n values(?)\r\n"));
@@ -164,7 +166,7 @@ private Q_SLOTS:
         int pauses = 0;
         bool consistent = true;
         bool written = true;
-        const RunResult r = NameImport::importNames(lines, [&](const RunProgress& p) {
+        const RunResult r = NameImport::importNames(testStore(), lines, [&](const RunProgress& p) {
             if (pauses++ == 0)
                 written =
                     execSql("insert into tb_Name(Title) values('Outsider')", kDatabaseFile).ok;
@@ -188,7 +190,7 @@ private Q_SLOTS:
         TestEnv env;
         env.exec("create trigger refuse before insert on tb_Name when new.Title = 'bad' "
                  "begin select raise(abort, 'refused'); end");
-        RunResult r = NameImport::importNames({"a", "bad", "b"});
+        RunResult r = NameImport::importNames(testStore(), {"a", "bad", "b"});
         QCOMPARE(r.counts.stored, 2);
         QCOMPARE(r.counts.duplicates + r.counts.empty, 0);
         QVERIFY(r.complete);
@@ -197,7 +199,7 @@ private Q_SLOTS:
 
         env.exec("create trigger drop_all before insert on tb_Name when new.Title = 'worse' "
                  "begin select raise(rollback, 'dropped'); end");
-        r = NameImport::importNames({"c", "d", "worse", "e"});
+        r = NameImport::importNames(testStore(), {"c", "d", "worse", "e"});
         QVERIFY(!r.complete);
         QCOMPARE(r.counts, NameCounts{});
         QCOMPARE(titles(env), (QStringList{"a", "b"}));
@@ -208,7 +210,7 @@ private Q_SLOTS:
         TestEnv env;
         SqlBatch other(kDatabaseFile);
         QVERIFY(other.exec(other.prepare("insert into tb_Name(Title) values('held')"), {}));
-        const RunResult r = NameImport::importNames({"Ann"});
+        const RunResult r = NameImport::importNames(testStore(), {"Ann"});
         QVERIFY(r.error.contains("locked"));
         QCOMPARE(r.counts, NameCounts{});
         other.commit();

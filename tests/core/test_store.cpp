@@ -1,6 +1,8 @@
 #include "CoreTestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "core/support/AppError.h"
 
@@ -17,8 +19,6 @@
 
 Q_DECLARE_METATYPE(std::function<bool()>)
 Q_DECLARE_METATYPE(std::function<bool(qint64)>)
-
-using namespace Store;
 
 namespace {
 
@@ -39,17 +39,21 @@ private Q_SLOTS:
     void statementsAreExact_data() {
         QTest::addColumn<std::function<bool()>>("operation");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("AddName") << std::function<bool()>([] { return addName("it's").ok; })
-                                 << " insert into tb_Name(Title) \r\n values('it''s')\r\n";
-        QTest::newRow("UpdateName") << std::function<bool()>([] { return updateName(7, "Tom").ok; })
-                                    << " update tb_Name set \r\n Title ='Tom'\r\n where id =7\r\n";
-        QTest::newRow("DeleteName") << std::function<bool()>([] { return deleteName(7).ok; })
-                                    << " delete from tb_Name \r\n where id =7\r\n";
-        QTest::newRow("DeleteAllNames") << std::function<bool()>([] { return deleteAllNames().ok; })
-                                        << " delete from tb_Name \r\n";
-        QTest::newRow("NameExists")
-            << std::function<bool()>([] { return !nameExists(QStringLiteral("TOM's Ä")); })
-            << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'tom''s Ä'\r\n";
+        QTest::newRow("AddName") << std::function<bool()>([] {
+            return testStore().addName("it's").ok;
+        }) << " insert into tb_Name(Title) \r\n values('it''s')\r\n";
+        QTest::newRow("UpdateName")
+            << std::function<bool()>([] { return testStore().updateName(7, "Tom").ok; })
+            << " update tb_Name set \r\n Title ='Tom'\r\n where id =7\r\n";
+        QTest::newRow("DeleteName")
+            << std::function<bool()>([] { return testStore().deleteName(7).ok; })
+            << " delete from tb_Name \r\n where id =7\r\n";
+        QTest::newRow("DeleteAllNames")
+            << std::function<bool()>([] { return testStore().deleteAllNames().ok; })
+            << " delete from tb_Name \r\n";
+        QTest::newRow("NameExists") << std::function<bool()>([] {
+            return !testStore().nameExists(QStringLiteral("TOM's Ä"));
+        }) << " select Title\r\n from tb_Name\r\n where Lower(Title) = 'tom''s Ä'\r\n";
     }
     void statementsAreExact() {
         QFETCH(std::function<bool()>, operation);
@@ -79,7 +83,7 @@ private Q_SLOTS:
         const QString endVoids =
             " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID is not null \r\n";
         QTest::newRow("delete a prize")
-            << std::function<bool()>([] { return deletePrizeAndWinners(12).ok; })
+            << std::function<bool()>([] { return testStore().deletePrizeAndWinners(12).ok; })
             << QStringList{
                    "BEGIN IMMEDIATE",
                    log("删除奖项", "12"),
@@ -88,7 +92,7 @@ private Q_SLOTS:
                    " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID =12\r\n",
                    "COMMIT"};
         QTest::newRow("delete everything")
-            << std::function<bool()>([] { return deleteAllPrizesAndWinners().ok; })
+            << std::function<bool()>([] { return testStore().deleteAllPrizesAndWinners().ok; })
             << QStringList{"BEGIN IMMEDIATE",
                            log("清空全部奖项和中奖记录", ""),
                            " delete from tb_Prize \r\n",
@@ -96,10 +100,10 @@ private Q_SLOTS:
                            endVoids,
                            "COMMIT"};
         QTest::newRow("clear winners") << std::function<bool()>([] {
-            return clearAllWinners(WinnersClearing::ClearWinners).ok;
+            return testStore().clearAllWinners(WinnersClearing::ClearWinners).ok;
         }) << QStringList{"BEGIN IMMEDIATE", log("清空中奖记录", ""), clearAll, endVoids, "COMMIT"};
         QTest::newRow("restart") << std::function<bool()>([] {
-            return clearAllWinners(WinnersClearing::Restart).ok;
+            return testStore().clearAllWinners(WinnersClearing::Restart).ok;
         }) << QStringList{"BEGIN IMMEDIATE", log("重新开始抽奖", ""), clearAll, endVoids, "COMMIT"};
     }
     void clearingsRunInOneTransaction() {
@@ -122,13 +126,13 @@ private Q_SLOTS:
         // The last statement of the clearing fails: the earlier ones are undone.
         env.exec("create trigger refuse before update of VoidPrizeID on tb_Name "
                  "begin select raise(abort, 'refused'); end");
-        const StatementResult r = clearAllWinners(WinnersClearing::ClearWinners);
+        const StatementResult r = testStore().clearAllWinners(WinnersClearing::ClearWinners);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains("refused"), qPrintable(r.error));
         QCOMPARE(env.column("select ifnull(PrizeID, 'NULL') from tb_Name order by id"),
                  QStringList({a, "NULL"}));
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("0"));
-        QVERIFY(!deletePrizeAndWinners(a.toLongLong()).ok);
+        QVERIFY(!testStore().deletePrizeAndWinners(a.toLongLong()).ok);
         QCOMPARE(env.column("select Title from tb_Prize"), QStringList({"A"}));
     }
 
@@ -144,12 +148,12 @@ private Q_SLOTS:
         env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'Cy'").arg(c));
 
         Statements s;
-        const QList<Prize> list = prizes();
+        const QList<Prize> list = testStore().prizes();
         QCOMPARE(s.sent,
                  QStringList({" select * \r\n from vb_Prize_HadNum \r\n order by sort asc \r\n"}));
         auto texts = [](const Prize& p) {
-            return QStringList{p.idText, p.title,      p.allNum,  p.perNum,
-                               p.hadNum, p.prizeTitle, p.picName, p.sort};
+            return QStringList{QString::number(p.id), p.title,   p.allNum, p.perNum, p.hadNum,
+                               p.prizeTitle,          p.picName, p.sort};
         };
         QCOMPARE(list.size(), 3);
         QCOMPARE(texts(list[0]), QStringList({b, "一等奖", "1", "1", "0", "", "", "2"}));
@@ -157,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(texts(list[2]), QStringList({a, "三等奖", "3", "2", "2", "杯子", "cup.jpg", "9"}));
         QCOMPARE(list[2].id, a.toLongLong());
 
-        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok);
-        for (const Prize& p : prizes())
+        QVERIFY(testStore().clearAllWinners(WinnersClearing::ClearWinners).ok);
+        for (const Prize& p : testStore().prizes())
             QCOMPARE(p.hadNum, QStringLiteral("0"));
     }
 
@@ -168,16 +172,16 @@ private Q_SLOTS:
         env.exec(QStringLiteral("drop view vb_Prize_HadNum"));
         env.exec(QStringLiteral("create view vb_Prize_HadNum as select id, Title, AllNum, PerNum, "
                                 "0 as HadNum, PrizeTitle, Sort from tb_Prize")); // no PicName
-        QVERIFY_THROWS_EXCEPTION(AppError, prizes());
+        QVERIFY_THROWS_EXCEPTION(AppError, testStore().prizes());
         env.exec(QStringLiteral("drop view vb_Prize_HadNum"));
-        QVERIFY_THROWS_EXCEPTION(AppError, prizes());
+        QVERIFY_THROWS_EXCEPTION(AppError, testStore().prizes());
     }
 
     void prizeEditorStatements() {
         TestEnv env;
         Statements s;
-        QVERIFY(addPrize(PrizeInput{"It's", 10, 3, "杯", "a.png"}).ok);
-        QVERIFY(addPrize(PrizeInput{"B", 1, 1, "", ""}).ok);
+        QVERIFY(testStore().addPrize(PrizeInput{"It's", 10, 3, "杯", "a.png"}).ok);
+        QVERIFY(testStore().addPrize(PrizeInput{"B", 1, 1, "", ""}).ok);
         QCOMPARE(s.sent.mid(0, 2),
                  QStringList({"select max(Sort)  from tb_Prize",
                               " insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
@@ -185,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(env.column("select Sort from tb_Prize order by id"), QStringList({"1", "2"}));
         const qint64 id = env.scalar("select id from tb_Prize where Title = 'B'").toLongLong();
         s.sent.clear();
-        QVERIFY(updatePrize(id, PrizeInput{"C", 4, 2, "x", ""}).ok);
+        QVERIFY(testStore().updatePrize(id, PrizeInput{"C", 4, 2, "x", ""}).ok);
         QCOMPARE(s.sent, QStringList({" update tb_Prize set \r\n Title ='C',\r\n AllNum =4,\r\n "
                                       "PerNum =2,\r\n PrizeTitle ='x',\r\n PicName =''\r\n "
                                       "where id =" +
@@ -197,7 +201,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("P", 2, 1, 1);
         env.addNames({"O'Neil", "B"});
         Statements s;
-        const RoundRecord round = recordRound(id, {"O'Neil", "nobody"}, 2);
+        const RoundRecord round = testStore().recordRound(id.toLongLong(), {"O'Neil", "nobody"}, 2);
         QVERIFY(round.result.ok);
         QCOMPARE(round.recorded, QStringList({"O'Neil"}));
         QCOMPARE(round.placesLeft, 2);
@@ -217,8 +221,8 @@ private Q_SLOTS:
                  " update tb_Name \r\n set PrizeID = " + id + "\r\n where Title ='nobody'\r\n",
                  "COMMIT"}));
         s.sent.clear();
-        QCOMPARE(candidates(true), QStringList({"B"}));
-        QCOMPARE(candidates(false).size(), 2);
+        QCOMPARE(testStore().candidates(true), QStringList({"B"}));
+        QCOMPARE(testStore().candidates(false).size(), 2);
         // An entry whose win was voided stays out of the pool in either case.
         const QString fromStart = " rowid > " + QString::number(std::numeric_limits<qint64>::min());
         QCOMPARE(
@@ -230,7 +234,7 @@ private Q_SLOTS:
                                 "VoidPrizeID is null and" +
                                     fromStart + "\r\n order by rowid limit 50000\r\n");
         s.sent.clear();
-        QVERIFY(nextPrize("asc").prize.has_value());
+        QVERIFY(testStore().nextPrize(PrizeOrder::Ascending).prize.has_value());
         QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
                                       "HadNum \r\n order by Sort asc\r\n"}));
     }
@@ -246,14 +250,14 @@ private Q_SLOTS:
         env.exec("delete from tb_Name where id % 7 = 0");
         env.exec("update tb_Name set PrizeID = " + id + " where id in (1, 49999, 50003, 120000)");
         int kept = 0;
-        const QStringList pool = candidates(true, [&kept] { ++kept; });
+        const QStringList pool = testStore().candidates(true, [&kept] { ++kept; });
         const QStringList expected =
             env.column("select Title from tb_Name where PrizeID is null order by id");
         QCOMPARE(pool.size(), expected.size());
         QCOMPARE(QSet<QString>(pool.begin(), pool.end()),
                  QSet<QString>(expected.begin(), expected.end()));
         QVERIFY(kept >= 2);
-        QCOMPARE(candidates(false).size(), expected.size() + 4);
+        QCOMPARE(testStore().candidates(false).size(), expected.size() + 4);
     }
 
     void deleteAndClearEffects() {
@@ -265,35 +269,37 @@ private Q_SLOTS:
         env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'n2'").arg(b));
         env.exec(QStringLiteral("update tb_Name set PrizeID = '' where Title = 'n3'"));
 
-        QVERIFY(deletePrizeAndWinners(a.toLongLong()).ok); // other prizes' winners stay
+        QVERIFY(testStore().deletePrizeAndWinners(a.toLongLong()).ok); // other prizes' winners stay
         QCOMPARE(env.column("select Title from tb_Prize"), QStringList({"B"}));
         QCOMPARE(env.column("select ifnull(PrizeID, 'NULL') from tb_Name order by id"),
                  QStringList({"NULL", b, ""}));
-        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok); // also the empty-text PrizeID
+        QVERIFY(testStore()
+                    .clearAllWinners(WinnersClearing::ClearWinners)
+                    .ok); // also the empty-text PrizeID
         QCOMPARE(env.column("select count(*) from tb_Name where PrizeID is null"),
                  QStringList({"3"}));
         env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title = 'n2'").arg(b));
-        QVERIFY(deleteAllPrizesAndWinners().ok);
+        QVERIFY(testStore().deleteAllPrizesAndWinners().ok);
         QCOMPARE(env.column("select count(*) from tb_Prize"), QStringList({"0"}));
         QCOMPARE(env.column("select count(*) from tb_Name where PrizeID is null"),
                  QStringList({"3"}));
-        QVERIFY(deletePrizeAndWinners(999).ok); // matching nothing is a success
+        QVERIFY(testStore().deletePrizeAndWinners(999).ok); // matching nothing is a success
     }
 
     void nameOperations() {
         TestEnv env;
-        QVERIFY(addName(QStringLiteral("it's")).ok);
+        QVERIFY(testStore().addName(QStringLiteral("it's")).ok);
         QCOMPARE(env.column("select Title from tb_Name"), QStringList({"it's"}));
-        QVERIFY(addName(QStringLiteral("Tom")).ok);
-        QVERIFY(nameExists(QStringLiteral("tom")));
-        QVERIFY(nameExists(QStringLiteral("IT'S")));
-        QVERIFY(!nameExists(QStringLiteral("to")));
+        QVERIFY(testStore().addName(QStringLiteral("Tom")).ok);
+        QVERIFY(testStore().nameExists(QStringLiteral("tom")));
+        QVERIFY(testStore().nameExists(QStringLiteral("IT'S")));
+        QVERIFY(!testStore().nameExists(QStringLiteral("to")));
         const QString tom = env.scalar("select id from tb_Name where Title = 'Tom'");
-        QVERIFY(updateName(tom.toLongLong(), QStringLiteral("Tim")).ok);
+        QVERIFY(testStore().updateName(tom.toLongLong(), QStringLiteral("Tim")).ok);
         QCOMPARE(env.column("select Title from tb_Name order by id"), QStringList({"it's", "Tim"}));
-        QVERIFY(deleteName(tom.toLongLong()).ok);
+        QVERIFY(testStore().deleteName(tom.toLongLong()).ok);
         QCOMPARE(env.column("select Title from tb_Name"), QStringList({"it's"}));
-        QVERIFY(deleteAllNames().ok);
+        QVERIFY(testStore().deleteAllNames().ok);
         QCOMPARE(env.column("select count(*) from tb_Name"), QStringList({"0"}));
     }
 
@@ -317,20 +323,20 @@ private Q_SLOTS:
         const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
         const QString b = env.addPrize(QStringLiteral("二等奖"), 3, 3, 2);
         env.addNames({"Ann", "O'Neil", "Cy", "Dan"});
-        QVERIFY(recordRound(a, {"Ann", "O'Neil"}, 1).result.ok);
-        QVERIFY(recordRound(b, {"Cy"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"Ann", "O'Neil"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(b.toLongLong(), {"Cy"}, 1).result.ok);
         const qint64 oneil =
             env.scalar("select id from tb_Name where Title = 'O''Neil'").toLongLong();
-        QCOMPARE(voidWinner(oneil, a.toLongLong(), nullptr), VoidOutcome::Voided);
-        QVERIFY(recordRound(a, {"Dan"}, 1).result.ok);
-        QVERIFY(deletePrizeAndWinners(b.toLongLong()).ok);
-        QVERIFY(clearAllWinners(WinnersClearing::ClearWinners).ok);
-        QVERIFY(clearAllWinners(WinnersClearing::Restart).ok);
-        QVERIFY(deleteAllPrizesAndWinners().ok);
+        QCOMPARE(testStore().voidWinner(oneil, a.toLongLong(), nullptr), VoidOutcome::Voided);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"Dan"}, 1).result.ok);
+        QVERIFY(testStore().deletePrizeAndWinners(b.toLongLong()).ok);
+        QVERIFY(testStore().clearAllWinners(WinnersClearing::ClearWinners).ok);
+        QVERIFY(testStore().clearAllWinners(WinnersClearing::Restart).ok);
+        QVERIFY(testStore().deleteAllPrizesAndWinners().ok);
 
         QStringList rows;
         const QRegularExpression time("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$");
-        for (const DrawLogEntry& e : drawLog()) {
+        for (const DrawLogEntry& e : testStore().drawLog()) {
             QVERIFY2(time.match(e.time).hasMatch(), qPrintable(e.time));
             rows << QStringList{e.event, e.prizeId, e.prizeName, e.round, e.title}.join('|');
         }
@@ -346,7 +352,7 @@ private Q_SLOTS:
         TestEnv env;
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addNames({"n1"});
-        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"n1"}, 1).result.ok);
         QVERIFY(!execSql("update tb_DrawLog set Title = 'x'", kDatabaseFile).ok);
         QVERIFY(!execSql("delete from tb_DrawLog", kDatabaseFile).ok);
         QCOMPARE(env.column("select Title from tb_DrawLog"), QStringList({"n1"}));
@@ -360,7 +366,7 @@ private Q_SLOTS:
         env.addNames({"n1", "n2", "n3"});
         env.exec("create trigger refuse before insert on tb_DrawLog when new.Title = 'n2' "
                  "begin select raise(abort, 'log refused'); end");
-        const RoundRecord round = recordRound(a, {"n1", "n2", "n3"}, 1);
+        const RoundRecord round = testStore().recordRound(a.toLongLong(), {"n1", "n2", "n3"}, 1);
         QVERIFY(!round.result.ok);
         QVERIFY2(round.result.error.contains("log refused"), qPrintable(round.result.error));
         QCOMPARE(round.recorded, QStringList());
@@ -387,7 +393,7 @@ private Q_SLOTS:
                 if (sql.contains("tb_DrawLog"))
                     ::raise(SIGKILL);
             });
-            recordRound(a, {"n1"}, 1);
+            testStore().recordRound(a.toLongLong(), {"n1"}, 1);
             ::_exit(3); // never reached
         }
         ::close(pipeEnds[1]);
@@ -401,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select ifnull(PrizeID, 'NULL') from tb_Name"), QStringLiteral("NULL"));
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("0"));
         // Unhindered, the same round lands with its log row.
-        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"n1"}, 1).result.ok);
         QCOMPARE(env.scalar("select PrizeID from tb_Name"), a);
         QCOMPARE(env.scalar("select Title from tb_DrawLog"), QStringLiteral("n1"));
     }
@@ -412,36 +418,36 @@ private Q_SLOTS:
         TestEnv env;
         const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
         env.addNames({"Ann", "Bob", "Cy"});
-        QVERIFY(recordRound(a, {"Ann", "Bob"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"Ann", "Bob"}, 1).result.ok);
         const qint64 ann = env.scalar("select id from tb_Name where Title = 'Ann'").toLongLong();
-        const std::optional<Winner> w = winner(ann);
+        const std::optional<Winner> w = testStore().winner(ann);
         QVERIFY(w.has_value());
         QCOMPARE(w->title, QStringLiteral("Ann"));
         QCOMPARE(w->prizeId, a.toLongLong());
         QCOMPARE(w->prizeTitle, QStringLiteral("一等奖"));
 
         Statements s;
-        QCOMPARE(voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::Voided);
+        QCOMPARE(testStore().voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::Voided);
         QVERIFY(
             s.sent.contains(" update tb_Name \r\n set VoidPrizeID = PrizeID, PrizeID = null \r\n"
                             " where id =" +
                             QString::number(ann) + "\r\n and PrizeID =" + a + "\r\n"));
-        QVERIFY(!winner(ann).has_value());
+        QVERIFY(!testStore().winner(ann).has_value());
         QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), QStringLiteral("1"));
         // Lists and results show current winners only; the entry is still there.
-        QCOMPARE(participants(false).size(), 3);
-        QCOMPARE(participants(false)[0].prizeTitle, QString());
-        QCOMPARE(participants(true).size(), 1);
-        QCOMPARE(results().value(0).winners, QStringList({"Bob"}));
-        QCOMPARE(nextPrize("asc").prize->idText, a);
+        QCOMPARE(testStore().participants(false).size(), 3);
+        QCOMPARE(testStore().participants(false)[0].prizeTitle, QString());
+        QCOMPARE(testStore().participants(true).size(), 1);
+        QCOMPARE(testStore().results().value(0).winners, QStringList({"Bob"}));
+        QCOMPARE(testStore().nextPrize(PrizeOrder::Ascending).prize->id, a.toLongLong());
         for (bool noRepeat : {true, false})
-            QVERIFY(!candidates(noRepeat).contains("Ann"));
+            QVERIFY(!testStore().candidates(noRepeat).contains("Ann"));
 
         // Voided already, or never a winner of that prize: nothing changes, nothing logged.
         const QString logged = env.scalar("select count(*) from tb_DrawLog");
-        QCOMPARE(voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
+        QCOMPARE(testStore().voidWinner(ann, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
         const qint64 cy = env.scalar("select id from tb_Name where Title = 'Cy'").toLongLong();
-        QCOMPARE(voidWinner(cy, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
+        QCOMPARE(testStore().voidWinner(cy, a.toLongLong(), nullptr), VoidOutcome::NotAWinner);
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), logged);
         QCOMPARE(env.scalar("select ifnull(VoidPrizeID, 'NULL') from tb_Name where Title = 'Cy'"),
                  QStringLiteral("NULL"));
@@ -453,17 +459,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("back");
         using Clear = std::function<bool(qint64)>;
         QTest::newRow("restart") << Clear([](qint64) {
-            return clearAllWinners(WinnersClearing::Restart).ok;
+            return testStore().clearAllWinners(WinnersClearing::Restart).ok;
         }) << true;
-        QTest::newRow("清空中奖记录")
-            << Clear([](qint64) { return clearAllWinners(WinnersClearing::ClearWinners).ok; })
-            << true;
+        QTest::newRow("清空中奖记录") << Clear([](qint64) {
+            return testStore().clearAllWinners(WinnersClearing::ClearWinners).ok;
+        }) << true;
         QTest::newRow("its prize deleted")
-            << Clear([](qint64 prize) { return deletePrizeAndWinners(prize).ok; }) << true;
+            << Clear([](qint64 prize) { return testStore().deletePrizeAndWinners(prize).ok; })
+            << true;
         QTest::newRow("another prize deleted")
-            << Clear([](qint64 prize) { return deletePrizeAndWinners(prize + 1).ok; }) << false;
+            << Clear([](qint64 prize) { return testStore().deletePrizeAndWinners(prize + 1).ok; })
+            << false;
         QTest::newRow("everything deleted")
-            << Clear([](qint64) { return deleteAllPrizesAndWinners().ok; }) << true;
+            << Clear([](qint64) { return testStore().deleteAllPrizesAndWinners().ok; }) << true;
     }
     void clearingsBringTheVoidedBack() {
         QFETCH(std::function<bool(qint64)>, clear);
@@ -472,14 +480,14 @@ private Q_SLOTS:
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addPrize(QStringLiteral("B"), 1, 1, 2);
         env.addNames({"Ann"});
-        QVERIFY(recordRound(a, {"Ann"}, 1).result.ok);
-        QCOMPARE(
-            voidWinner(env.scalar("select id from tb_Name").toLongLong(), a.toLongLong(), nullptr),
-            VoidOutcome::Voided);
-        QCOMPARE(candidates(true), QStringList());
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"Ann"}, 1).result.ok);
+        QCOMPARE(testStore().voidWinner(env.scalar("select id from tb_Name").toLongLong(),
+                                        a.toLongLong(), nullptr),
+                 VoidOutcome::Voided);
+        QCOMPARE(testStore().candidates(true), QStringList());
         QVERIFY(clear(a.toLongLong()));
-        QCOMPARE(candidates(true), back ? QStringList({"Ann"}) : QStringList());
-        QCOMPARE(candidates(false), back ? QStringList({"Ann"}) : QStringList());
+        QCOMPARE(testStore().candidates(true), back ? QStringList({"Ann"}) : QStringList());
+        QCOMPARE(testStore().candidates(false), back ? QStringList({"Ann"}) : QStringList());
     }
 
     // Compatibility -----------------------------------------------------------
@@ -513,7 +521,7 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         const DatabaseExtras extras = databaseExtras(kDatabaseFile);
         QVERIFY(extras.drawLog && extras.voidMark);
-        QCOMPARE(missingExtrasWarning(), QString());
+        QCOMPARE(testStore().missingExtrasWarning(), QString());
         QCOMPARE(env.scalar("select count(*) from sqlite_master where name = 'tb_DrawLog'"),
                  QStringLiteral("1"));
         QStringList columns;
@@ -523,8 +531,8 @@ private Q_SLOTS:
         QVERIFY2(columns.contains("VoidPrizeID"), qPrintable(columns.join(',')));
         const QString a = env.addPrize(QStringLiteral("A"), 1, 1, 1);
         env.addNames({"n1"});
-        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
-        QCOMPARE(drawLog().size(), 1);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"n1"}, 1).result.ok);
+        QCOMPARE(testStore().drawLog().size(), 1);
     }
 
     // Where the log cannot be added (another client took its name for a
@@ -532,19 +540,20 @@ private Q_SLOTS:
     void withoutTheLogTheDrawGoesOn() {
         TestEnv env;
         makeForeignDatabase(env, "create view tb_DrawLog as select 1 as x;");
-        const QString warning = missingExtrasWarning();
+        const QString warning = testStore().missingExtrasWarning();
         QVERIFY2(warning.startsWith("无法在数据库中添加抽奖记录。抽奖照常进行，但不写抽奖记录。"),
                  qPrintable(warning));
         const QString a = env.addPrize(QStringLiteral("A"), 2, 1, 1);
         env.addNames({"n1", "n2"});
-        QVERIFY(recordRound(a, {"n1"}, 1).result.ok);
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"n1"}, 1).result.ok);
         QCOMPARE(env.scalar("select PrizeID from tb_Name where Title = 'n1'"), a);
-        QCOMPARE(drawLog().size(), 0);
-        QCOMPARE(voidWinner(env.scalar("select id from tb_Name where Title = 'n1'").toLongLong(),
-                            a.toLongLong(), nullptr),
+        QCOMPARE(testStore().drawLog().size(), 0);
+        QCOMPARE(testStore().voidWinner(
+                     env.scalar("select id from tb_Name where Title = 'n1'").toLongLong(),
+                     a.toLongLong(), nullptr),
                  VoidOutcome::Voided);
-        QVERIFY(clearAllWinners(WinnersClearing::Restart).ok);
-        QCOMPARE(candidates(true).size(), 2);
+        QVERIFY(testStore().clearAllWinners(WinnersClearing::Restart).ok);
+        QCOMPARE(testStore().candidates(true).size(), 2);
     }
 
     // While another client holds the file locked nothing can be added: the
@@ -560,27 +569,27 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_exec(other, "pragma journal_mode=wal; begin immediate", nullptr, nullptr,
                               nullptr),
                  SQLITE_OK);
-        const QString warning = missingExtrasWarning();
+        const QString warning = testStore().missingExtrasWarning();
         QVERIFY2(warning.startsWith("无法在数据库中添加抽奖记录和作废标记。"), qPrintable(warning));
         QVERIFY2(warning.contains("locked"), qPrintable(warning));
         Statements s;
-        QCOMPARE(candidates(true), QStringList());
+        QCOMPARE(testStore().candidates(true), QStringList());
         QCOMPARE(s.sent.last(),
                  " select rowid, Title \r\n from tb_Name not indexed \r\n where (PrizeID is null "
                  "or PrizeID = '') and rowid > " +
                      QString::number(std::numeric_limits<qint64>::min()) +
                      "\r\n order by rowid limit 50000\r\n");
-        QCOMPARE(voidWinner(1, 1, nullptr), VoidOutcome::Unavailable);
+        QCOMPARE(testStore().voidWinner(1, 1, nullptr), VoidOutcome::Unavailable);
         sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(other);
-        QCOMPARE(missingExtrasWarning(), QString());
+        QCOMPARE(testStore().missingExtrasWarning(), QString());
         QVERIFY(databaseExtras(kDatabaseFile).voidMark);
     }
 
     void aFailingStatementReportsItsError() {
         TestEnv env;
         env.exec(QStringLiteral("drop table tb_Prize"));
-        const StatementResult r = deleteAllPrizesAndWinners();
+        const StatementResult r = testStore().deleteAllPrizesAndWinners();
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains("no such table: tb_Prize"), qPrintable(r.error));
     }

@@ -1,7 +1,10 @@
 #include "CoreTestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
 #include "core/store/SqlText.h"
+#include "core/store/Statements.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramFolder.h"
 
 #include <QDir>
@@ -10,6 +13,11 @@
 #include <chrono>
 #include <future>
 #include <sqlite3.h>
+
+Store& testStore() {
+    static Store store;
+    return store;
+}
 
 TestEnv::TestEnv() {
     setProgramFolder(m_dir.path() + '/');

@@ -6,6 +6,11 @@
 #include <thread>
 
 struct sqlite3;
+class Store;
+
+// The store of the program folder the current TestEnv points at (a store
+// holds only the file's path relative to the program folder).
+Store& testStore();
 
 // A throw-away program folder for one test: Data/ with a fresh encrypted
 // database holding the schema and no configuration file.

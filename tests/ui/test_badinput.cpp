@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "core/draw/DrawSession.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
@@ -42,23 +44,23 @@ private Q_SLOTS:
         env.addNames({"前", "后"});
 
         // The store: as a participant and as a prize's names.
-        QVERIFY(Store::addName(text).ok);
-        QVERIFY(Store::nameExists(text));
-        QVERIFY(Store::addPrize({text, 1, 1, text, QString()}).ok);
-        const QList<Prize> prizes = Store::prizes();
+        QVERIFY(testStore().addName(text).ok);
+        QVERIFY(testStore().nameExists(text));
+        QVERIFY(testStore().addPrize({text, 1, 1, text, QString()}).ok);
+        const QList<Prize> prizes = testStore().prizes();
         QCOMPARE(prizes.size(), 1);
         QCOMPARE(prizes[0].title, text);
         QCOMPARE(prizes[0].prizeTitle, text);
-        const RoundRecord round = Store::recordRound(prizes[0].idText, {text}, 1);
+        const RoundRecord round = testStore().recordRound(prizes[0].id, {text}, 1);
         QVERIFY2(round.result.ok, qPrintable(round.result.error));
         QCOMPARE(round.recorded, QStringList({text}));
-        QCOMPARE(Store::results().value(0).winners, QStringList({text}));
-        QCOMPARE(Store::drawLog().value(0).title, text);
-        QCOMPARE(Store::drawLog().value(0).prizeName, text);
+        QCOMPARE(testStore().results().value(0).winners, QStringList({text}));
+        QCOMPARE(testStore().drawLog().value(0).title, text);
+        QCOMPARE(testStore().drawLog().value(0).prizeName, text);
 
         // The participant list shows it as stored; an edit in the grid
         // stores the text as typed.
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         frm.loadNameList(false);
         QCOMPARE(frm.adapter()->cell(2, 2), text);
@@ -75,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::Script::log().size(), 0);
 
         QStringList titles;
-        for (const Participant& p : Store::participants(false))
+        for (const Participant& p : testStore().participants(false))
             titles << p.title;
         QCOMPARE(titles, QStringList({QStringLiteral("改") + text, "后", text}));
         // No statement did more than it says.
@@ -93,7 +95,7 @@ private Q_SLOTS:
         const QString id = env.addPrize(prize, 1, 1, 1);
         env.addNames({name});
         env.exec("update tb_Name set PrizeID = " + id);
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         frm.loadNameList(false);
         frm.adapter()->selectRow(0, true);

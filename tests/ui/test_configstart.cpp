@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, config);
         UiTestEnv env;
         env.writeConfig("[Main]\n" + config);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         auto* title = child<AutoLabel>(frm, "lblMainTitle");
         QCOMPARE(title->font().pointSize(), 35);
@@ -164,7 +164,7 @@ private Q_SLOTS:
                         "MainTitleRight=-100000\nMainTitleTop=100000\nMainTitleBottom=-100000\n"
                         "MainTitle=" +
                         QString(2047, QChar(0x5956)) + "\n");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         auto* title = child<AutoLabel>(frm, "lblMainTitle");
         QCOMPARE(title->font().pointSize(), 1000);

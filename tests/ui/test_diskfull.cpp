@@ -3,7 +3,9 @@
 // run by hand without it, every case is skipped.
 #include "TestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/store/Store.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Dialogs.h"
@@ -122,16 +124,18 @@ private Q_SLOTS:
         UiTestEnv env;
         addManyNames(env, 4000);
         const QString earlier = env.addPrize("一等奖", 3, 3, 1);
-        QVERIFY(Store::recordRound(earlier, {"参加者00001", "参加者00002", "参加者00003"}, 1)
-                    .result.ok);
+        QVERIFY(
+            testStore()
+                .recordRound(earlier.toLongLong(), {"参加者00001", "参加者00002", "参加者00003"}, 1)
+                .result.ok);
         const QString id = env.addPrize("纪念奖", 800, 800, 2);
         const QString logRows = env.scalar("select count(*) from tb_DrawLog");
         QCOMPARE(logRows, QStringLiteral("3"));
 
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
-        QCOMPARE(frm.session().prize().idText, id);
+        QCOMPARE(QString::number(frm.session().prize().id), id);
         space(frm);
         QCOMPARE(frm.state(), DrawState::Rolling);
         QTRY_VERIFY_WITH_TIMEOUT(frm.session().picks().size() == 800, 10000);
@@ -185,7 +189,7 @@ private Q_SLOTS:
             QVERIFY2(leave < 4 * 1024 * 1024, "the round never found room");
             QVERIFY(filler.fill(leave));
             QCOMPARE(freeBytes(), leave);
-            const RoundRecord r = Store::recordRound(id, titles, 1);
+            const RoundRecord r = testStore().recordRound(id.toLongLong(), titles, 1);
             ++tries;
             QCOMPARE(integrity(env), QStringLiteral("ok"));
             if (r.result.ok) {

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "app/AppRoot.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/support/RandomSource.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Dialogs.h"
@@ -85,7 +87,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("一等奖", 10, 3, 1);
         env.addNames(names(20));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         frm.resize(1280, 800); // wide enough for the status line centred between clock and hint
         QTRY_COMPARE(frm.size(), QSize(1280, 800));
@@ -134,7 +136,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("二等奖", 6, 3, 1);
         env.addNames(names(5));
         env.exec("update tb_Name set PrizeID = " + id + " where id <= 3");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         QCOMPARE(
@@ -163,7 +165,7 @@ private Q_SLOTS:
         env.writeConfig("[Main]\n" + config);
         env.addPrize("大奖", 1, 1, 1);
         env.addPrize("小奖", 1, 1, 2);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         QCOMPARE(frm.session().prize().title, first);
@@ -181,7 +183,7 @@ private Q_SLOTS:
         env.writeConfig("[Main]\nPrizeSort=" + value + "\n");
         env.addPrize("大奖", 1, 1, 1);
         env.addNames({"a"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QStringList sent;
         setStatementObserver([&](const QString& s) { sent << s; });
@@ -198,7 +200,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 3, 3, 1);
         env.addNames(names(6));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -216,17 +218,19 @@ private Q_SLOTS:
         QCOMPARE(winnersOf(env, id).size(), 3);
     }
 
+    // The order option is read as a direction, not pasted into the statement:
+    // "DESC" in any case walks downwards and is written as "desc".
     void prizeQueryTextIsExact() {
         UiTestEnv env;
         env.writeConfig("[Main]\nPrizeSort=DESC\n");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QStringList sent;
         setStatementObserver([&](const QString& s) { sent << s; });
         space(frm);
         QCOMPARE(sent,
                  QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
-                              " order by Sort DESC\r\n"}));
+                              " order by Sort desc\r\n"}));
     }
 
     // A prize another client stored with places that are no whole number is
@@ -240,13 +244,13 @@ private Q_SLOTS:
         const QString rlo = QStringLiteral("\u202E二等奖");
         const QString good = env.addPrize(rlo, 1, 1, 2, QStringLiteral("\u202E电视"));
         env.addNames({"solo"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         QCOMPARE(Dialogs::Script::texts(Kind::Error),
                  QStringList({"奖项“坏奖”的中奖名额“abc”、每次抽取“1”不是 1 以上的整数，无法抽取，"
                               "已跳过该奖项。\r请在“设置奖项”中修改这些奖项。"}));
-        QCOMPARE(frm.session().prize().idText, good);
+        QCOMPARE(QString::number(frm.session().prize().id), good);
         const QString isolated = QStringLiteral("\u2068") + rlo + QStringLiteral("\u2069");
         QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
                  "准备抽取 " + isolated + "，本轮抽取 1 名（第1轮 / 总1轮，已抽0名 / 共 1名）");
@@ -266,7 +270,7 @@ private Q_SLOTS:
         const QString rlo = QStringLiteral("\u202E二等奖");
         const QString id = env.addPrize(rlo, 2, 2, 1);
         env.addNames(names(5));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -279,7 +283,7 @@ private Q_SLOTS:
 
     void emptyPrizeTableAsksAtOnce() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         QCOMPARE(frm.state(), DrawState::AllDrawn);
@@ -292,21 +296,21 @@ private Q_SLOTS:
         const QString a = env.addPrize("A奖", 1, 1, 1);
         const QString b = env.addPrize("B奖", 1, 1, 2);
         env.addNames({"solo"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
-        QCOMPARE(frm.session().prize().idText, a);
+        QCOMPARE(QString::number(frm.session().prize().id), a);
         space(frm);
         waitForPicks(frm, 1);
         space(frm);
         QCOMPARE(winnersOf(env, a), QSet<QString>({"solo"}));
-        QCOMPARE(frm.session().prize().idText, b);
+        QCOMPARE(QString::number(frm.session().prize().id), b);
         space(frm);
         waitForPicks(frm, 1);
         space(frm);
         QCOMPARE(winnersOf(env, b), QSet<QString>({"solo"}));
         // A has a place outstanding again and comes first in Sort order.
-        QCOMPARE(frm.session().prize().idText, a);
+        QCOMPARE(QString::number(frm.session().prize().id), a);
         QCOMPARE(frm.state(), DrawState::Ready);
     }
 
@@ -316,10 +320,10 @@ private Q_SLOTS:
         const QString b = env.addPrize("B奖", 1, 1, 2);
         env.addNames({"first", "second"});
         env.exec("update tb_Name set PrizeID = " + a + " where Title = 'first'");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
-        QCOMPARE(frm.session().prize().idText, b);
+        QCOMPARE(QString::number(frm.session().prize().id), b);
         space(frm);
         QCOMPARE(frm.session().candidates(), QStringList({"second"}));
     }
@@ -328,7 +332,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("八人奖", 8, 8, 1);
         env.addNames(names(5));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -344,7 +348,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>(frm, "tmrPreview")->isActive(), 2000);
         space(frm);
         QCOMPARE(winnersOf(env, id).size(), 5);
-        QCOMPARE(frm.session().prize().idText, id);
+        QCOMPARE(QString::number(frm.session().prize().id), id);
         QCOMPARE(frm.state(), DrawState::Ready);
     }
 
@@ -352,7 +356,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 3, 3, 1);
         env.addNames({"dup", "dup", "other"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -367,7 +371,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 1, 1, 1);
         env.addNames({"O'Neil"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -384,7 +388,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);
         env.addNames(names(10));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -407,7 +411,7 @@ private Q_SLOTS:
         const QString a = env.addPrize("一等奖", 10, 10, 1);
         const QString b = env.addPrize("二等奖", 2, 2, 2);
         env.addNames(names(30));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         AutoLabel* status = child<AutoLabel>(frm, "lblCurrentPrize");
         space(frm);
@@ -426,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(frm.state(), DrawState::Idle);
 
         space(frm);
-        QCOMPARE(frm.session().prize().idText, b);
+        QCOMPARE(QString::number(frm.session().prize().id), b);
         space(frm);
         waitForPicks(frm, 2);
         env.exec("delete from tb_Prize where id = " + b);
@@ -444,7 +448,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);
         env.addNames(names(10));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         auto press = [&frm](Qt::Key key, bool autoRepeat) {
             QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
@@ -475,7 +479,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 5, 5, 1);
         env.addNames(names(10));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -502,7 +506,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("奖", 4, 2, 1);
         env.addNames(names(10));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -530,7 +534,7 @@ private Q_SLOTS:
         env.addNames({"张三", "李四", "王五", "赵六"});
         env.exec("update tb_Name set PrizeID = " + p1 + " where Title in ('张三', '李四')");
         env.exec("update tb_Name set PrizeID = " + p2 + " where Title = '王五'");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         frm.showAllResults();
         const QString sep(26, QChar(0x00A8));
@@ -551,7 +555,7 @@ private Q_SLOTS:
 
     void noWinnersGiveOnlyTheHeading() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         Dialogs::Script::answerYes(true);
         space(frm);
@@ -565,7 +569,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("一等奖", 1, 1, 1);
         env.addNames({"张三"});
         env.exec("update tb_Name set PrizeID = " + id);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         Dialogs::Script::answerYes(true);
         space(frm);
@@ -650,7 +654,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("一等奖", 1, 1, 1);
         env.addNames({"张三", "李四", "王五"});
         env.exec("update tb_Name set PrizeID = " + id + " where Title = '张三'");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         Dialogs::Script::answerYes(true);
         space(frm);
@@ -717,7 +721,7 @@ private Q_SLOTS:
         const QString id = env.addPrize("一等奖", 15, 15, 1);
         env.addNames(names(15));
         env.exec("update tb_Name set PrizeID = " + id);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         Dialogs::Script::answerYes(true);
         space(frm);
@@ -760,7 +764,7 @@ private Q_SLOTS:
         const QString item = QString(itemLength, QChar(0x7535));   // 电
         env.addPrize(title, 100, 10, 1, item);
         env.addNames(names(20));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         frm.resize(screen);
         QTRY_COMPARE(frm.size(), screen);
@@ -850,7 +854,7 @@ private Q_SLOTS:
         Dialogs::Script::answerYes(true);
         child<QPushButton>(list, "btnVoidLucky")->click();
         QCOMPARE(frm.state(), DrawState::Ready);
-        QCOMPARE(frm.session().prize().idText, a);
+        QCOMPARE(QString::number(frm.session().prize().id), a);
         QCOMPARE(
             child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
             QStringLiteral("准备抽取 一等奖，本轮抽取 1 名（第1轮 / 总1轮，已抽2名 / 共 3名）"));
@@ -861,7 +865,7 @@ private Q_SLOTS:
         space(frm);
         QCOMPARE(winnersOf(env, a).size(), 3);
         QVERIFY(!winnersOf(env, a).contains(voided));
-        QCOMPARE(frm.session().prize().idText, drawAll ? a : b);
+        QCOMPARE(QString::number(frm.session().prize().id), drawAll ? a : b);
         QCOMPARE(frm.state(), drawAll ? DrawState::AllDrawn : DrawState::Ready);
         QCOMPARE(Dialogs::Script::texts(Kind::Question).count(kAllDrawn), drawAll ? 2 : 0);
     }
@@ -925,7 +929,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString a = env.addPrize("一等奖", 1, 1, 1);
         env.addNames({"O'Neil"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -967,7 +971,7 @@ private Q_SLOTS:
         env.addNames({"x", "y", "z"});
         env.exec("update tb_Name set PrizeID = " + a + " where Title = 'x'");
         env.exec("update tb_Name set PrizeID = '' where Title = 'y'");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         child<QAction>(frm, "NPrizeAgain")->trigger(); // answered No
         QCOMPARE(Dialogs::Script::texts(Kind::Question),
@@ -1001,7 +1005,7 @@ private Q_SLOTS:
         env.addPrize("一等奖", 1, 1, 1, "电脑", "p.png");
         env.addPrize("二等奖", 1, 1, 2, " \t ", "missing.png");
         env.addNames({"a", "b"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         QCOMPARE(child<AutoLabel>(frm, "lblPrizeTitle")->rawText(),
@@ -1030,7 +1034,7 @@ private Q_SLOTS:
         UiTestEnv env;
         env.addPrize("一等奖", 1, 1, 1, "电脑");
         env.addNames({"a"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -1043,7 +1047,7 @@ private Q_SLOTS:
     void aRoundStartedBeforeTheFirstFrameKeepsItsMusic() {
         UiTestEnv env;
         prepareCueDraw(env);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -1056,7 +1060,7 @@ private Q_SLOTS:
     void cuesFollowTheDraw() {
         UiTestEnv env;
         prepareCueDraw(env);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         CuePlayer* p = child<CuePlayer>(frm, "MediaPlayer1");
         QTRY_COMPARE(p->history(), QStringList({cue(env, "运行程序.mp3")}));
@@ -1096,7 +1100,7 @@ private Q_SLOTS:
         UiTestEnv env; // the test program folder has no sound files at all
         const QString id = env.addPrize("一等奖", 1, 1, 1);
         env.addNames({"a"});
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         space(frm);
         space(frm);
@@ -1114,7 +1118,7 @@ private Q_SLOTS:
         const QStringList ids = {env.addPrize("A", 7, 3, 1), env.addPrize("B", 5, 2, 2),
                                  env.addPrize("C", 4, 4, 3)};
         env.addNames(names(30));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
 
         struct Commit {

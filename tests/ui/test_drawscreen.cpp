@@ -20,7 +20,7 @@ class TestFrmMain : public QObject {
 private Q_SLOTS:
     void startsWithTheDefaultLayout() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QCOMPARE(frm.windowTitle(), QStringLiteral("Quorva抽奖软件 V20160406"));
         QCOMPARE(frm.state(), DrawState::Idle);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(int, top);
         UiTestEnv env;
         env.writeConfig("[Main]\n" + config);
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QCOMPARE(
             child<AutoLabel>(frm, "lblMainTitle")->pos(),
@@ -88,7 +88,7 @@ private Q_SLOTS:
     void aTitleWiderThanTheScreenGetsANegativeLeft() {
         UiTestEnv env;
         env.writeConfig("[Main]\nSubTitle=" + QString(120, QChar(0x5956)) + "\nSubTitleLeft=3\n");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         const int difference = screenWidth() - child<AutoLabel>(frm, "lblSubTitle")->width();
         QVERIFY(difference < 0);
@@ -103,7 +103,7 @@ private Q_SLOTS:
             "[Main]\nMainTitle=年会\nMainTitleFontSize=40\nMainTitleFontColor=$000000FF\n"
             "SubTitleFontColor=no-such-colour\nLuckyFontColor=clLime\nLuckyFontSize=abc\n"
             "NotAllowRepeat=0\n");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QCOMPARE(child<AutoLabel>(frm, "lblMainTitle")->rawText(), QStringLiteral("年会"));
         QCOMPARE(child<AutoLabel>(frm, "lblMainTitle")->font().pointSize(), 40);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         pic.fill(Qt::blue);
         QVERIFY(pic.save(env.dataDir() + "背景图片/蓝.png"));
         env.writeConfig("[Main]\nBackgroundPic=蓝.png\n");
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QCOMPARE(child<QLabel>(frm, "imgBg")->pixmap().size(), QSize(64, 32));
         // A name that no longer exists keeps the picture shown.
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void reloadingTheLayoutLeavesTheDrawAlone() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         child<AutoLabel>(frm, "lblCurrentPrize")->setRawText("准备抽取 X");
         env.writeConfig("[Main]\nMainTitle=新标题\n");
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void escapeTogglesFullScreen() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QCOMPARE(child<QAction>(frm, "NFullWindow")->text(), QStringLiteral("进入全屏显示 (&ESC)"));
         QTest::keyClick(&frm, Qt::Key_Escape);
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void doubleClicksToggleFullScreen() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         QTest::mouseDClick(child<QLabel>(frm, "imgPrizePic"), Qt::LeftButton);
         QVERIFY(frm.isFullScreenMode());
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
     void popupMenuHasItsItemsInOrder() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         QStringList items;
         for (QAction* a : child<QMenu>(frm, "pmMain")->actions()) {
             if (a->isSeparator()) {
@@ -201,7 +201,7 @@ private Q_SLOTS:
 
     void clockShowsTheTime() {
         UiTestEnv env;
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         QCOMPARE(child<AutoLabel>(frm, "lblTime")->rawText(), QStringLiteral("00:00:00"));
         child<AutoLabel>(frm, "lblTime")->setRawText(QString());
         QTRY_VERIFY_WITH_TIMEOUT(!child<AutoLabel>(frm, "lblTime")->rawText().isEmpty(), 3000);

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "ui/common/Dialogs.h"
 #include "ui/names/NameImportWindow.h"
 
@@ -48,7 +50,7 @@ class TestNameImportWindow : public QObject {
 private Q_SLOTS:
     void layoutAndTexts() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         QCOMPARE(frm.objectName(), QString("frmNameImport"));
         QCOMPARE(frm.windowTitle(), QString("导入名单"));
         QVERIFY(!frm.isModal());
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         UiTestEnv env;
         env.addNames(existing);
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         QSignalSpy finished(&frm, &NameImportWindow::storingFinished);
         QSignalSpy busy(&frm, &NameImportWindow::busyChanged);
         importText(frm, pasted);
@@ -136,7 +138,7 @@ private Q_SLOTS:
 
     void sameListTwice() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         importText(frm, "Ann\nBob\n\nCy");
         QCOMPARE(counters(frm), (QStringList{"3", "0", "1"}));
         child<QPushButton>(frm, "btnImport")->click();
@@ -146,7 +148,7 @@ private Q_SLOTS:
 
     void lineCountAndClean() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         frm.show();
         auto* mm = child<QPlainTextEdit>(frm, "mmName");
         importText(frm, "Ann\n\nBob\n");
@@ -168,7 +170,7 @@ private Q_SLOTS:
 
     void escClosesAndKeepsTheText() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         frm.show();
         importText(frm, "Ann\nAnn");
         auto* mm = child<QPlainTextEdit>(frm, "mmName");
@@ -184,7 +186,7 @@ private Q_SLOTS:
     // is stored, and the list still reloads.
     void lockedDatabase() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         QSignalSpy finished(&frm, &NameImportWindow::storingFinished);
         SqlBatch other(kDatabaseFile);
         QVERIFY(other.exec(other.prepare("insert into tb_Name(Title) values('held')"), {}));
@@ -201,7 +203,7 @@ private Q_SLOTS:
 
     void readFromFileHook() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         auto* mm = child<QPlainTextEdit>(frm, "mmName");
         auto* button = child<QPushButton>(frm, "btnReadFile");
         std::optional<QStringList> answer = QStringList{"x", "", "y"};
@@ -225,7 +227,7 @@ private Q_SLOTS:
     // and change nothing, and the window closes when the import has ended.
     void duringALongImport() {
         UiTestEnv env;
-        NameImportWindow frm;
+        NameImportWindow frm(testStore());
         frm.show();
         QStringList lines;
         for (int i = 0; i < 40000; ++i)

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "core/settings/Settings.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/names/NameListWindow.h"
@@ -74,7 +76,7 @@ class TestFrmName : public QObject {
 private Q_SLOTS:
     void layoutAndColumns() {
         UiTestEnv env;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         QCOMPARE(frm.windowTitle(), QStringLiteral("设置名单"));
         QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(), QStringLiteral("已录入名单"));
         QCOMPARE(child<QGroupBox>(frm, "grpOperate")->title(), QStringLiteral("操作"));
@@ -107,7 +109,7 @@ private Q_SLOTS:
 
     void loadsAllEntriesOrOnlyTheWinners() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         QStringList sent;
         setStatementObserver([&](const QString& sql) { sent << sql; });
         frm.loadNameList(false);
@@ -136,7 +138,7 @@ private Q_SLOTS:
 
     void everyShowReloadsAndDropsTheSort() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         QCOMPARE(frm.adapter()->rowCount(), 4);
         frm.adapter()->headerClick(Qt::LeftButton, 2); // descending
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QFETCH(int, focused);
         UiTestEnv env;
         env.addNames({"Ann", "Joanna", "xABCy", "Dan"});
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         frm.adapter()->selectRow(0, true);
         Script::answerInput(answer == "<cancel>" ? std::nullopt : std::optional<QString>(answer));
@@ -180,7 +182,7 @@ private Q_SLOTS:
 
     void onlyTheDisplayTextIsEditable() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         QVERIFY(frm.adapter()->onEditing);
         for (int c = 0; c < 4; ++c)
@@ -206,7 +208,7 @@ private Q_SLOTS:
 
     void editingStoresTheNewText() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         typeIntoCell(frm, 0, QStringLiteral("O'Neil"));
         QCOMPARE(titles(f.env), QStringList({"O'Neil", "Bob", "Cy", "Dan"}));
@@ -216,7 +218,7 @@ private Q_SLOTS:
 
     void aDuplicateEditIsRefusedAndBothEntriesStay() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         typeIntoCell(frm, 0, QStringLiteral("BOB"));
         QCOMPARE(Script::texts(Kind::Error), QStringList({"抽奖名单已存在！"}));
@@ -227,7 +229,7 @@ private Q_SLOTS:
 
     void aNewRowIsStoredWhenItsTextIsTyped() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnAdd")->click();
         QCOMPARE(frm.adapter()->rowCount(), 5);
@@ -247,7 +249,7 @@ private Q_SLOTS:
 
     void anUnusedNewRowVanishesAtTheNextLoad() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnAdd")->click();
         child<QPushButton>(frm, "btnAllName")->click();
@@ -256,7 +258,7 @@ private Q_SLOTS:
 
     void editingAWinnerSwitchesToAllEntries() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"}));
@@ -277,7 +279,7 @@ private Q_SLOTS:
     void deleteAsksFirst() {
         QFETCH(bool, yes);
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnLucky")
             ->click();                     // a delete reloads all entries whatever was shown
@@ -293,7 +295,7 @@ private Q_SLOTS:
 
     void deleteWithoutAFocusedRowDoesNothing() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnDelete")->click();
         QCOMPARE(Script::log().size(), 0);
@@ -302,7 +304,7 @@ private Q_SLOTS:
 
     void deleteRightAfterOpeningTheWindowDoesNothing() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         QApplication::setActiveWindow(&frm); // the grid, first in the tab order, gets the focus
         QVERIFY(child<QTableView>(frm, "vst")->hasFocus());
@@ -314,7 +316,7 @@ private Q_SLOTS:
 
     void deletingAnUnstoredRowSendsNoStatement() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnAdd")->click();
         QStringList sent;
@@ -331,7 +333,7 @@ private Q_SLOTS:
 
     void clearAllEntries() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnClean")->click(); // No
         QCOMPARE(Script::texts(Kind::Question),
@@ -353,7 +355,7 @@ private Q_SLOTS:
     void voidAsksNamingThePersonAndThePrize() {
         QFETCH(bool, yes);
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
@@ -376,7 +378,7 @@ private Q_SLOTS:
 
     void voidIsRefusedWhileARoundRolls() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
@@ -399,7 +401,7 @@ private Q_SLOTS:
     // a row that holds no prize (any more) is refused.
     void voidsInARowAndRowsWithoutAPrize() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         for (int i = 0; i < 2; ++i) {
@@ -422,7 +424,7 @@ private Q_SLOTS:
 
     void clearAllWinnerRecords() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnCleanAllLucky")->click(); // No
         QCOMPARE(Script::texts(Kind::Question),
@@ -455,7 +457,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, rows);
         Fixture f;
         Settings::setExportCodec("UTF-8");
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         const QString path = f.env.dir() + "list.txt";
@@ -482,7 +484,7 @@ private Q_SLOTS:
     void theDrawScreenExportsWinnersFromAHiddenWindow() {
         Fixture f;
         Settings::setExportCodec("UTF-8");
-        NameListWindow frm; // never shown
+        NameListWindow frm(testStore()); // never shown
         const QString path = f.env.dir() + "w.txt";
         Script::answerSaveFile(path);
         frm.exportWinners();
@@ -502,7 +504,7 @@ private Q_SLOTS:
     void escClosesTheWindowFromAnyControl() {
         QFETCH(QString, control);
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         QWidget* w = frm.findChild<QWidget*>(control);
         QVERIFY(w);
@@ -514,7 +516,7 @@ private Q_SLOTS:
 
     void escWhileEditingOnlyDropsTheEdit() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         frm.adapter()->editCell(0, 2);
         QLineEdit* editor = child<QTableView>(frm, "vst")->viewport()->findChild<QLineEdit*>();
@@ -531,7 +533,7 @@ private Q_SLOTS:
 
     void enterReloadsAllEntries() {
         Fixture f;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         QTest::keyClick(child<QTableView>(frm, "vst"), Qt::Key_Return);
@@ -543,7 +545,7 @@ private Q_SLOTS:
 
     void errorsEndTheActionWithAMessage() {
         UiTestEnv env;
-        NameListWindow frm;
+        NameListWindow frm(testStore());
         env.exec(QStringLiteral("drop table tb_Name"));
         child<QPushButton>(frm, "btnAllName")->click();
         QCOMPARE(Script::texts(Kind::Error).size(), 1);

@@ -60,7 +60,7 @@ class TestNumberGenerator : public QObject {
 private Q_SLOTS:
     void layoutAndDefaults() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         QCOMPARE(dlg.objectName(), QString("frmCreateNum"));
         QCOMPARE(dlg.windowTitle(), QString("自动生成号码"));
         QVERIFY(dlg.isModal());
@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void digitFilter() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         QApplication::clipboard()->setText("99");
         // A one-digit end field while the width is typed, which the preview
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     void spinners() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         QTest::keyClick(child<QLineEdit>(dlg, "edtStartNum"), Qt::Key_Up);
         QCOMPARE(child<QLineEdit>(dlg, "edtStartNum")->text(), QString("2"));
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void preview() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         child<QLineEdit>(dlg, "edtEndNum")->setText("1000");
         QCOMPARE(child<QLineEdit>(dlg, "edtFixLong")->text(), QString("4"));
         QCOMPARE(child<QLabel>(dlg, "lblPreviewData")->text(), QString("0001 - 1000"));
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QFETCH(QStringList, stored);
         UiTestEnv env;
         env.addNames(existing);
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         child<QLineEdit>(dlg, "edtStartNum")->setText(start);
         child<QLineEdit>(dlg, "edtEndNum")->setText(end);
@@ -311,7 +311,7 @@ private Q_SLOTS:
 
     void defaultsTwice() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         child<QPushButton>(dlg, "btnOK")->click();
         QCOMPARE(counters(dlg), (QStringList{"81", "0", "19"}));
         child<QPushButton>(dlg, "btnOK")->click();
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, message);
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         child<QPushButton>(dlg, "btnOK")->click();
         setField(dlg, qPrintable(field), value);
         QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
@@ -354,7 +354,7 @@ private Q_SLOTS:
 
     void escAndCancelClose() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         QTest::keyClick(child<QLineEdit>(dlg, "edtStartNum"),
                         Qt::Key_Escape); // passes the digit filter
@@ -370,7 +370,7 @@ private Q_SLOTS:
 
     void enterSaves() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         child<QLineEdit>(dlg, "edtEndNum")->setText("3");
         QTest::keyClick(child<QLineEdit>(dlg, "edtEndNum"), Qt::Key_Return);
@@ -381,7 +381,7 @@ private Q_SLOTS:
     // second click starts nothing, and closing takes effect after the run.
     void duringALongRun() {
         UiTestEnv env;
-        NumberGeneratorDialog dlg;
+        NumberGeneratorDialog dlg(testStore());
         dlg.show();
         child<QLineEdit>(dlg, "edtEndNum")->setText("40000");
         child<QCheckBox>(dlg, "chkRemoveStr")->setChecked(false);

@@ -95,7 +95,7 @@ private Q_SLOTS:
         }
         env.addPrize("一等奖", round, round, 1, "笔记本电脑", "p.png");
         env.addNames(participants(round + 20));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         frm.resize(screen);
         QTRY_COMPARE(frm.size(), screen);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         UiTestEnv env;
         env.addPrize("一等奖", 30, 3, 1);
         env.addNames(participants(40));
-        DrawScreen frm;
+        DrawScreen frm(testStore());
         frm.show();
         frm.resize(1920, 1080);
         QTRY_COMPARE(frm.size(), QSize(1920, 1080));

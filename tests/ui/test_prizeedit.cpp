@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "ui/common/ShellOpen.h"
 #include "ui/prizes/PrizeEditDialog.h"
 
@@ -85,7 +87,7 @@ private Q_SLOTS:
         makePicture(env, "a.png");
         makeFile(env, "notes.txt", "not a picture");
         QDir().mkpath(pictureDir(env) + "sub");
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         QCOMPARE(frm.windowTitle(), QStringLiteral("编辑奖项"));
         QCOMPARE(child<QLineEdit>(frm, "edtTitle")->text(), QString());
         QCOMPARE(child<QLineEdit>(frm, "edtAllNum")->text(), QStringLiteral("1"));
@@ -168,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QString, times);
         QFETCH(QString, msg);
         UiTestEnv env;
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         child<QLineEdit>(frm, "edtPerNum")
             ->setText("0"); // an earlier error message must not linger
         child<QLineEdit>(frm, "edtAllNum")->setText(all);
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, result);
         UiTestEnv env;
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         for (QLineEdit* edit :
              {child<QLineEdit>(frm, "edtAllNum"), child<QLineEdit>(frm, "edtPerNum")}) {
             edit->setText("1");
@@ -212,7 +214,7 @@ private Q_SLOTS:
 
     void backspaceAndPasteInTheNumberBoxes() {
         UiTestEnv env;
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         child<QLineEdit>(frm, "edtAllNum")->setText("123");
         child<QLineEdit>(frm, "edtAllNum")->end(false);
         QTest::keyClick(child<QLineEdit>(frm, "edtAllNum"), Qt::Key_Backspace);
@@ -251,7 +253,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(QString, result);
         UiTestEnv env;
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         const bool up = how.endsWith("up");
         for (auto [edit, ud] :
              {std::pair{child<QLineEdit>(frm, "edtAllNum"), child<UpDown>(frm, "ud1")},
@@ -302,7 +304,7 @@ private Q_SLOTS:
         QFETCH(QString, msg);
         UiTestEnv env;
         const QString id = env.addPrize("旧奖项", 4, 2, 1, "旧奖品");
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         int saved = 0;
         connect(&frm, &PrizeEditDialog::prizeSaved, this, [&](const QString&) { ++saved; });
         if (mode == QStringLiteral("修改"))
@@ -347,7 +349,7 @@ private Q_SLOTS:
         QStringList before;
         for (int s : sorts)
             before << env.addPrize(QStringLiteral("奖%1").arg(s), 5, 1, s);
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         QStringList messages;
         connect(&frm, &PrizeEditDialog::prizeSaved, this, [&](const QString& m) { messages << m; });
         // An earlier edit leaves its id behind; adding must not use it.
@@ -387,7 +389,7 @@ private Q_SLOTS:
         const QString b = env.addPrize("二等奖", 7, 2, 2, "手机", "b.png");
         env.addNames({"甲", "乙"});
         env.exec("update tb_Name set PrizeID = " + b);
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         QStringList messages;
         connect(&frm, &PrizeEditDialog::prizeSaved, this, [&](const QString& m) { messages << m; });
 
@@ -442,7 +444,7 @@ private Q_SLOTS:
         UiTestEnv env;
         const QString id = env.addPrize("一等奖", 5, 1, 1);
         env.addNames({"甲", "乙", "丙"});
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         frm.startEditing(prizeRow(env, id)); // no winner yet
         frm.show();
         env.exec("update tb_Name set PrizeID = " + id);
@@ -466,7 +468,7 @@ private Q_SLOTS:
         UiTestEnv env;
         makePicture(env, "a.png");
         const QString id = env.addPrize("一等奖", 9, 4, 1, "电视", "a.png");
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         frm.startEditing(prizeRow(env, id));
         QCOMPARE(child<QPushButton>(frm, "btnSave")->text(), QStringLiteral("修改"));
         frm.show();
@@ -502,7 +504,7 @@ private Q_SLOTS:
     void aRefusedSaveLeavesNoMessageBehind() {
         QFETCH(QString, how);
         UiTestEnv env;
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         frm.startAdding();
         frm.show();
         QTest::mouseClick(child<QPushButton>(frm, "btnSave"),
@@ -533,7 +535,7 @@ private Q_SLOTS:
         QFETCH(QString, times);
         UiTestEnv env;
         const QString id = env.addPrize("一等奖", all, per, 1);
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         frm.startEditing(prizeRow(env, id));
         QCOMPARE(child<QLabel>(frm, "lblPrizeTimes")->text(), times);
         QCOMPARE(child<QLabel>(frm, "lblMsg")->text(),
@@ -545,7 +547,7 @@ private Q_SLOTS:
         makePicture(env, "a.png");
         makeFile(env, "broken.png", "no picture in here");
         makeFile(env, "notes.txt", "text");
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         frm.show();
         choose(child<QComboBox>(frm, "cbbPicName"), "a.png");
         QVERIFY(!child<QLabel>(frm, "imgPrize")->pixmap().isNull());
@@ -567,7 +569,7 @@ private Q_SLOTS:
         makePicture(env, "a.png");
         makePicture(env, "gone.png");
         const QString id = env.addPrize("一等奖", 1, 1, 1, "", "gone.png");
-        PrizeEditDialog frm; // lists gone.png
+        PrizeEditDialog frm(testStore()); // lists gone.png
         QFile::remove(pictureDir(env) + "gone.png");
         frm.startEditing(prizeRow(env, id));
         QCOMPARE(child<QComboBox>(frm, "cbbPicName")->currentText(), QStringLiteral("gone.png"));
@@ -583,7 +585,7 @@ private Q_SLOTS:
     void refreshListsNewFiles() {
         UiTestEnv env;
         makePicture(env, "a.png");
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         choose(child<QComboBox>(frm, "cbbPicName"), "a.png");
         makePicture(env, "c.png");
         QTest::mouseClick(child<QPushButton>(frm, "btnRefreshPicList"), Qt::LeftButton);
@@ -599,7 +601,7 @@ private Q_SLOTS:
         UiTestEnv env;
         QStringList opened;
         setShellOpenHook([&](const QString& path) { opened << path; });
-        PrizeEditDialog frm;
+        PrizeEditDialog frm(testStore());
         QTest::mouseClick(child<QPushButton>(frm, "btnOpenPicFolder"), Qt::LeftButton);
         setShellOpenHook(nullptr);
         QCOMPARE(opened, QStringList({env.dir() + "/Data/奖品图片/"}));

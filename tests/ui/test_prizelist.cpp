@@ -29,8 +29,8 @@ QString iniValue(const QString& key) {
 
 // The prize list with its editor, wired like at program start.
 struct PrizeWindows {
-    PrizeEditDialog edit;
-    PrizeListDialog list{&edit};
+    PrizeEditDialog edit{testStore()};
+    PrizeListDialog list{testStore(), &edit};
 };
 
 // The prize the editor changes, as text; "<none>" while it adds one.

@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void oneTypedCharacterWritesAllKeysAndRelaysTheDrawScreen() {
         UiTestEnv env;
-        DrawScreen main;
+        DrawScreen main(testStore());
         main.show();
         SettingsWindow w(&main);
         connect(&w, &SettingsWindow::settingsSaved, &main, &DrawScreen::loadScreenLayout);
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         UiTestEnv env;
         env.writeConfig(QStringLiteral("[Main]\nMainTitleFontColor=") + stored + "\n");
-        DrawScreen main;
+        DrawScreen main(testStore());
         main.show(); // the draw screen copes with the same text
         SettingsWindow w;
         w.show();

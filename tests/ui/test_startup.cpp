@@ -2,7 +2,9 @@
 
 #include "app/AppRoot.h"
 #include "app/StartUp.h"
-#include "core/store/Database.h"
+#include "core/store/Connection.h"
+#include "core/store/Schema.h"
+#include "core/store/Statements.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/draw/DrawScreen.h"

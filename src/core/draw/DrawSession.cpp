@@ -36,9 +36,11 @@ DrawSession::Selection DrawSession::selectNextPrize() {
         m_picksValid = false;
         return Selection::Refused;
     }
-    NextPrize next = Store::nextPrize(order);
+    NextPrize next = m_store.nextPrize(lower == QLatin1String("desc") ? PrizeOrder::Descending
+                                                                      : PrizeOrder::Ascending);
     for (const Prize& p : std::as_const(next.skipped)) {
-        const QString key = p.idText + QLatin1Char('\n') + p.allNum + QLatin1Char('\n') + p.perNum;
+        const QString key =
+            QString::number(p.id) + QLatin1Char('\n') + p.allNum + QLatin1Char('\n') + p.perNum;
         if (m_toldSkipped.contains(key))
             continue;
         m_toldSkipped.insert(key);
@@ -74,7 +76,7 @@ QString DrawSession::statusLine() const {
 
 bool DrawSession::startRound(const KeepAlive& keepAlive) {
     m_picksValid = false;
-    std::optional<Prize> now = Store::prize(m_prize.idText);
+    std::optional<Prize> now = m_store.prize(m_prize.id);
     if (!now || !now->hasDrawableFigures() || now->allNumValue() <= now->hadNumValue()) {
         m_state = DrawState::Idle;
         return false;
@@ -85,7 +87,7 @@ bool DrawSession::startRound(const KeepAlive& keepAlive) {
     m_state = DrawState::Rolling;
     BusyScope busy(m_busy);
     m_candidates.clear();
-    m_candidates = Store::candidates(m_noRepeat, keepAlive);
+    m_candidates = m_store.candidates(m_noRepeat, keepAlive);
     m_picker.reset();
     return true;
 }
@@ -112,7 +114,7 @@ DrawSession::StopResult DrawSession::stopRound() {
         return out;
     }
     BusyScope busy(m_busy);
-    const RoundRecord record = Store::recordRound(m_prize.idText, m_picks, m_plan.currentRound());
+    const RoundRecord record = m_store.recordRound(m_prize.id, m_picks, m_plan.currentRound());
     if (!record.result) {
         out.error = record.result.error;
         return out; // still Rolling, the picks kept for another try
@@ -134,14 +136,14 @@ void DrawSession::returnToDraw() {
 }
 
 StatementResult DrawSession::clearWinners() {
-    return Store::clearAllWinners(WinnersClearing::Restart);
+    return m_store.clearAllWinners(WinnersClearing::Restart);
 }
 
 QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keepAlive) {
     QString results;
     {
         BusyScope busy(m_busy);
-        for (const PrizeResult& p : Store::results(keepAlive)) {
+        for (const PrizeResult& p : m_store.results(keepAlive)) {
             results += QStringLiteral("\r") + isolateText(p.title) + QStringLiteral("（") +
                        isolateText(p.allNum) + QStringLiteral("名）") + QStringLiteral("\r");
             if (!trimBlanks(p.prizeTitle).isEmpty())

@@ -18,6 +18,8 @@ enum class DrawState : quint8 { Idle = 0, Rolling = 1, Ready = 2, AllDrawn = 3, 
 // timer; nothing here waits or shows anything.
 class DrawSession {
 public:
+    explicit DrawSession(Store& store) : m_store(store) {}
+
     enum class Selection {
         Ready,    // a prize with places outstanding is selected
         AllDrawn, // every prize has all its winners
@@ -91,6 +93,7 @@ public:
     int tickCount() const { return m_tickCount; }
 
 private:
+    Store& m_store;
     DrawState m_state = DrawState::Idle;
     bool m_busy = false;
     bool m_noRepeat = true;

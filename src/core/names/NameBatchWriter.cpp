@@ -1,7 +1,7 @@
 #include "core/names/NameBatchWriter.h"
 
-#include "core/store/Database.h"
-#include "core/store/SqlText.h"
+#include "core/store/Statements.h"
+#include "core/store/Store.h"
 #include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 
@@ -21,16 +21,11 @@ qint64 nowNs() {
 
 } // namespace
 
-NameBatchWriter::NameBatchWriter(qint64 total, RunPause pause)
-    : m_batch(std::make_unique<SqlBatch>(kDatabaseFile)), m_pause(std::move(pause)),
-      m_total(total) {
-    // The same rules as the single-entry operations, with the text bound
-    // instead of quoted into the statement.
-    m_exists = m_batch->prepare(
-        joinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
-                      QStringLiteral(" where Lower(Title) = ?")}));
-    m_insert = m_batch->prepare(joinSqlLines(
-        {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")}));
+NameBatchWriter::NameBatchWriter(const Store& store, qint64 total, RunPause pause)
+    : m_batch(std::make_unique<SqlBatch>(store.file())), m_pause(std::move(pause)), m_total(total) {
+    const NameBatchStatements statements = store.prepareNameBatch(*m_batch);
+    m_exists = statements.exists;
+    m_insert = statements.insert;
     m_pieceStart = nowNs();
 }
 
@@ -90,12 +85,12 @@ void NameBatchWriter::commit() {
     m_durableDone = m_done;
 }
 
-RunResult runNameBatch(qint64 total, const RunPause& pause,
+RunResult runNameBatch(const Store& store, qint64 total, const RunPause& pause,
                        const std::function<void(NameBatchWriter&, qint64)>& item) {
     RunResult result;
     std::optional<NameBatchWriter> writer;
     try {
-        writer.emplace(total, pause);
+        writer.emplace(store, total, pause);
     } catch (const AppError& e) {
         result.error = e.message();
         return result;

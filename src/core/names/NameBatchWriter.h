@@ -7,6 +7,7 @@
 #include <memory>
 
 class SqlBatch;
+class Store;
 
 // Counters of one import or number generation.
 struct NameCounts {
@@ -43,8 +44,8 @@ struct RunResult {
 // always describe what is committed.
 class NameBatchWriter {
 public:
-    // Opens its own connection to the database file; throws AppError.
-    NameBatchWriter(qint64 total, RunPause pause);
+    // Opens its own connection to the store's file; throws AppError.
+    NameBatchWriter(const Store& store, qint64 total, RunPause pause);
     ~NameBatchWriter();
 
     // True when an entry with this text exists, ASCII letter case ignored;
@@ -91,5 +92,5 @@ private:
 
 // Runs `item` for 0 .. total-1 with one writer, committing in pieces; stops
 // early on a database error. Never throws.
-RunResult runNameBatch(qint64 total, const RunPause& pause,
+RunResult runNameBatch(const Store& store, qint64 total, const RunPause& pause,
                        const std::function<void(NameBatchWriter&, qint64)>& item);

@@ -43,8 +43,8 @@ qsizetype countLines(QStringView text) {
     return count;
 }
 
-RunResult importNames(const QStringList& lines, const RunPause& pause) {
-    return runNameBatch(lines.size(), pause, [&](NameBatchWriter& writer, qint64 i) {
+RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause) {
+    return runNameBatch(store, lines.size(), pause, [&](NameBatchWriter& writer, qint64 i) {
         const QString name = trimBlanks(lines[i]);
         NameCounts& counts = writer.counts();
         if (name.isEmpty())

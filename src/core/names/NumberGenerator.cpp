@@ -105,9 +105,9 @@ PlanOrError readPlan(const Fields& fields) {
     return out;
 }
 
-RunResult generateNumbers(const Plan& plan, const RunPause& pause) {
+RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause) {
     const qint64 total = plan.end >= plan.start ? plan.end - plan.start + 1 : 0;
-    return runNameBatch(total, pause, [&](NameBatchWriter& writer, qint64 i) {
+    return runNameBatch(store, total, pause, [&](NameBatchWriter& writer, qint64 i) {
         const QString text = entryText(plan, plan.start + i);
         NameCounts& counts = writer.counts();
         if (writer.exists(text))

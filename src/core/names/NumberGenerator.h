@@ -69,6 +69,6 @@ PlanOrError readPlan(const Fields& fields);
 // text holding the excluded digits as one contiguous piece (anywhere, prefix
 // and suffix included) counts as excluded, every other text is stored. Start
 // greater than end generates nothing.
-RunResult generateNumbers(const Plan& plan, const RunPause& pause = {});
+RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause = {});
 
 } // namespace NumberGenerator

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/Database.h"
+#include "core/store/StatementResult.h"
 
 #include <QList>
 #include <QString>
@@ -8,12 +8,13 @@
 #include <functional>
 #include <optional>
 
+class SqlBatch;
+
 // A prize (award tier) as the view vb_Prize_HadNum shows it. The figures keep
 // the text the database holds, so a value stored by another client is shown
 // as it is; the draw reads them through the number accessors.
 struct Prize {
     qint64 id = 0;
-    QString idText;
     QString title;
     QString allNum;
     QString perNum;
@@ -29,6 +30,12 @@ struct Prize {
     // can count with. Another client may have stored anything there (a text,
     // a fraction, 10^12); such a prize cannot be drawn.
     bool hasDrawableFigures() const;
+};
+
+// The direction in which the draw walks the prizes by their Sort.
+enum class PrizeOrder {
+    Ascending,  // from the first prize of the list down (big prizes first)
+    Descending, // from the last prize up (small prizes first)
 };
 
 // The next prize of the draw, and the prizes before it in the draw's order
@@ -49,7 +56,7 @@ struct PrizeInput {
 
 // A participant entry as the participant list shows it.
 struct Participant {
-    QString id;
+    qint64 id = 0;
     QString title;
     QString prizeTitle; // the title of the prize won; empty when none
 };
@@ -80,7 +87,7 @@ enum class WinnersClearing {
 enum class VoidOutcome {
     Voided,
     NotAWinner,  // the entry holds that prize no more (changed meanwhile)
-    Unavailable, // the database has no void mark (see DatabaseExtras)
+    Unavailable, // the database has no void mark
     Failed,      // a statement failed; nothing changed (see the error)
 };
 
@@ -104,74 +111,106 @@ struct RoundRecord {
     int placesLeft = 0;
     // The texts recorded as winners, in the order given.
     QStringList recorded;
+    // Texts given that no entry holds any more (renamed or deleted meanwhile).
+    QStringList missing;
+};
+
+// The prepared statements of a run that stores many entries.
+struct NameBatchStatements {
+    int exists = -1; // one parameter: the text folded to lower case in A-Z
+    int insert = -1; // one parameter: the text
 };
 
 // Called now and then during long reads, so the screen can keep repainting.
 using KeepAlive = std::function<void()>;
 
-// The draw's data, typed: every operation runs its statements on the
-// database file. Values go in as values, never as pre-quoted text.
-namespace Store {
+// The draw's data, typed. One store is made at start and handed to everyone
+// who reads or changes the data file; every statement the program runs is
+// written here. Values go in as values (ids as integers, texts quoted here),
+// never as pre-quoted text.
+class Store {
+public:
+    // `dbFile` is relative to the program folder.
+    explicit Store(QString dbFile);
+    Store();
 
-// Every prize in list order (ascending Sort).
-QList<Prize> prizes();
-// The first drawable prize with places outstanding in the given direction
-// ("asc", "desc" or empty), with the undrawable ones passed over on the way.
-NextPrize nextPrize(const QString& order);
-// The texts of every entry that may win, never a NULL text (entries without a prize when
-// `noRepeat`), in no particular order. An entry whose win was voided never may,
-// until the winners are cleared.
-QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {});
-// The prize with this id as the view shows it now; none when it is gone.
-std::optional<Prize> prize(const QString& prizeId);
-// Records the entries with these texts as winners of the prize, all in one
-// transaction: the whole round or nothing. The prize's places are read inside
-// that transaction, so at most the places left at that moment are recorded
-// (the first texts given), and nobody when the prize is gone, whatever else
-// changed the prize meanwhile.
-RoundRecord recordRound(const QString& prizeId, const QStringList& titles, qint64 round);
-// The statement that appends a win to the draw log; it belongs in the
-// transaction that records the win.
-QString winnerLogStatement(const QString& prizeId, qint64 round, const QString& title);
-// The entry with this id when it holds a prize now.
-std::optional<Winner> winner(qint64 nameId);
-// Takes the prize away from a winner and frees its place: the entry stays,
-// is drawn no more until the winners are cleared, and the draw log records
-// the void. Only while the entry still holds `prizeId`.
-VoidOutcome voidWinner(qint64 nameId, qint64 prizeId, QString* error);
-// The draw log, oldest first (empty when the database has none).
-QList<DrawLogEntry> drawLog();
-// What the user is told when the draw log or the void mark could not be
-// added to the database (the draw then goes on without them); empty when
-// both are there.
-QString missingExtrasWarning();
-// Every prize that has winners, in ascending Sort, with its winners.
-QList<PrizeResult> results(const KeepAlive& keepAlive = {});
+    const QString& file() const { return m_file; }
 
-StatementResult addPrize(const PrizeInput& prize);
-StatementResult updatePrize(qint64 id, const PrizeInput& prize);
-// Deletes a prize and clears its winners (and the voids of it) in one
-// transaction, recorded in the draw log.
-StatementResult deletePrizeAndWinners(qint64 id);
-// Deletes every prize and clears every winner, in one transaction, recorded.
-StatementResult deleteAllPrizesAndWinners();
-// Clears every winner and every void, in one transaction, recorded as `why`.
-StatementResult clearAllWinners(WinnersClearing why);
-// Swap a prize with its neighbour in the list order; the error texts of
-// statements that failed (empty when all went well).
-QStringList movePrizeUp(qint64 id, const QString& sort);
-QStringList movePrizeDown(qint64 id, const QString& sort);
+    // Creates the file with its schema when it is missing or empty; throws
+    // AppError when that fails or the file cannot be read with the key.
+    void ensure();
+    // What the user is told when the draw log or the void mark could not be
+    // added to the database (the draw then goes on without them); empty when
+    // both are there.
+    QString missingExtrasWarning() const;
+    bool hasDrawLog() const;
+    bool canVoid() const;
 
-// Every entry in id order, or the winners in prize order.
-QList<Participant> participants(bool winnersOnly);
-// True when an entry with this text exists, ASCII letter case ignored.
-bool nameExists(const QString& title);
-StatementResult addName(const QString& title);
-StatementResult updateName(qint64 id, const QString& title);
-StatementResult deleteName(qint64 id);
-StatementResult deleteAllNames();
+    // Prizes ----------------------------------------------------------------
+    // Every prize in list order (ascending Sort).
+    QList<Prize> prizes() const;
+    // The first drawable prize with places outstanding in `order`, with the
+    // undrawable ones passed over on the way.
+    NextPrize nextPrize(PrizeOrder order) const;
+    // The prize with this id as the view shows it now; none when it is gone.
+    std::optional<Prize> prize(qint64 id) const;
+    StatementResult addPrize(const PrizeInput& prize);
+    StatementResult updatePrize(qint64 id, const PrizeInput& prize);
+    // Deletes a prize and clears its winners (and the voids of it) in one
+    // transaction, recorded in the draw log.
+    StatementResult deletePrizeAndWinners(qint64 id);
+    // Deletes every prize and clears every winner, in one transaction, recorded.
+    StatementResult deleteAllPrizesAndWinners();
+    // Swaps the prize whose Sort is `sort` with its neighbour in the list
+    // order, in one transaction. Nothing happens at either end of the list.
+    StatementResult movePrizeUp(qint64 id, qint64 sort);
+    StatementResult movePrizeDown(qint64 id, qint64 sort);
 
-} // namespace Store
+    // The draw --------------------------------------------------------------
+    // The texts of every entry that may win, never a NULL text (entries
+    // without a prize when `noRepeat`), in no particular order. An entry whose
+    // win was voided never may, until the winners are cleared.
+    QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {}) const;
+    // Records the entries with these texts as winners of the prize, all in one
+    // transaction: the whole round or nothing. The prize's places are read
+    // inside that transaction, so at most the places left at that moment are
+    // recorded (the first texts given), and nobody when the prize is gone,
+    // whatever else changed the prize meanwhile.
+    RoundRecord recordRound(qint64 prizeId, const QStringList& titles, qint64 round);
+    // Clears every winner and every void, in one transaction, recorded as `why`.
+    StatementResult clearAllWinners(WinnersClearing why);
+    // Every prize that has winners, in ascending Sort, with its winners.
+    QList<PrizeResult> results(const KeepAlive& keepAlive = {}) const;
+    // The entry with this id when it holds a prize now.
+    std::optional<Winner> winner(qint64 nameId) const;
+    // Takes the prize away from a winner and frees its place: the entry stays,
+    // is drawn no more until the winners are cleared, and the draw log records
+    // the void. Only while the entry still holds `prizeId`.
+    VoidOutcome voidWinner(qint64 nameId, qint64 prizeId, QString* error);
+    // The draw log, oldest first (empty when the database has none).
+    QList<DrawLogEntry> drawLog() const;
+
+    // Participants ----------------------------------------------------------
+    // Every entry in id order, or the winners in prize order.
+    QList<Participant> participants(bool winnersOnly) const;
+    // True when an entry with this text exists, ASCII letter case ignored.
+    bool nameExists(const QString& title) const;
+    StatementResult addName(const QString& title);
+    StatementResult updateName(qint64 id, const QString& title);
+    StatementResult deleteName(qint64 id);
+    StatementResult deleteAllNames();
+    // Prepares on `batch` the statements of a run that stores many entries.
+    NameBatchStatements prepareNameBatch(SqlBatch& batch) const;
+
+private:
+    StatementResult run(const QStringList& lines) const;
+    StatementResult runClearing(const QString& event, const QString& prizeId,
+                                const QStringList& statements) const;
+    StatementResult swapPrize(qint64 id, qint64 sort, int step) const;
+    qint64 maxSort() const;
+
+    QString m_file;
+};
 
 // An id as the lists hold it (the hidden id cell); none for a row that was
 // never stored or a text that is no id.

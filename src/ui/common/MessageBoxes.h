@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/Database.h"
+#include "core/store/StatementResult.h"
 
 #include <QString>
 

@@ -116,7 +116,8 @@ public:
 
 } // namespace
 
-DrawScreen::DrawScreen(QWidget* parent) : QWidget(parent) {
+DrawScreen::DrawScreen(Store& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_session(store) {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -728,11 +729,11 @@ void DrawScreen::restartDraw() {
 }
 
 void DrawScreen::exportDrawLog() {
-    if (!databaseExtras(kDatabaseFile).drawLog) {
+    if (!m_store.hasDrawLog()) {
         showError(QStringLiteral("数据库中没有抽奖记录，无法导出。"));
         return;
     }
-    const QList<DrawLogEntry> log = Store::drawLog();
+    const QList<DrawLogEntry> log = m_store.drawLog();
     exportListToFile(
         QStringLiteral("抽奖记录") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),

@@ -22,7 +22,7 @@ class QTimer;
 class DrawScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit DrawScreen(QWidget* parent = nullptr);
+    explicit DrawScreen(Store& store, QWidget* parent = nullptr);
     ~DrawScreen() override;
 
     // Reads the display keys of the configuration and applies them.
@@ -63,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     void buildMenu();
     void applyTitle(AutoLabel* label, const QString& prefix, int homeTop);

@@ -25,7 +25,8 @@ const char16_t kSampleLines[] = u"陈晓明\n林\u3000芳\n赵子轩\n王\u3000�
 
 } // namespace
 
-NameImportWindow::NameImportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+NameImportWindow::NameImportWindow(Store& store, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_store(store) {
     setObjectName(QStringLiteral("frmNameImport"));
     setWindowTitle(QStringLiteral("导入名单"));
     buildControls();
@@ -161,7 +162,7 @@ void NameImportWindow::importLines() {
         m_lblRepeatCount->setText(QString::number(c.duplicates));
         m_lblEmptyCount->setText(QString::number(c.empty));
     };
-    const RunResult result = NameImport::importNames(lines, [&](const RunProgress& p) {
+    const RunResult result = NameImport::importNames(m_store, lines, [&](const RunProgress& p) {
         show(p.counts);
         m_prgProgress->showProgress(p);
         QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class Store;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -19,7 +20,7 @@ class QPushButton;
 class NameImportWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit NameImportWindow(QWidget* parent = nullptr);
+    explicit NameImportWindow(Store& store, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
 
@@ -46,6 +47,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     void setBusy(bool busy);
 

@@ -31,7 +31,8 @@ constexpr int kColTitle = 2;
 constexpr int kColPrize = 3;
 } // namespace
 
-NameListWindow::NameListWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+NameListWindow::NameListWindow(Store& store, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_store(store) {
     setObjectName(QStringLiteral("frmName"));
     setWindowTitle(QStringLiteral("设置名单"));
     buildControls();
@@ -122,7 +123,7 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     });
     m_listGroup->setTitle(QStringLiteral("已录入名单 - 正在读取…"));
     QCoreApplication::processEvents();
-    const QList<Participant> entries = Store::participants(winnersOnly);
+    const QList<Participant> entries = m_store.participants(winnersOnly);
     m_winnersOnly = winnersOnly;
     m_adapter->clear();
     m_adapter->beginUpdate();
@@ -131,7 +132,7 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     for (int row = 0; row < entries.size(); ++row) {
         const Participant& p = entries[row];
         m_adapter->setCell(kColNumber, row, QString::number(row + 1));
-        m_adapter->setCell(kColId, row, p.id);
+        m_adapter->setCell(kColId, row, QString::number(p.id));
         m_adapter->setCell(kColTitle, row, p.title);
         m_adapter->setCell(kColPrize, row, p.prizeTitle);
         if ((row & 0xFFF) == 0 && row > 0) {
@@ -179,21 +180,21 @@ void NameListWindow::deleteSelected() {
         return;
     // An unstored row has no id: nothing to delete, the reload drops it.
     if (const std::optional<qint64> stored = parseId(id))
-        reportStatement(Store::deleteName(*stored));
+        reportStatement(m_store.deleteName(*stored));
     loadNameList(false);
 }
 
 void NameListWindow::deleteAll() {
     if (!askYesNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
         return;
-    reportStatement(Store::deleteAllNames());
+    reportStatement(m_store.deleteAllNames());
     loadNameList(false);
 }
 
 void NameListWindow::clearWinners() {
     if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    reportStatement(Store::clearAllWinners(WinnersClearing::ClearWinners));
+    reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners));
     loadNameList(false);
 }
 
@@ -210,12 +211,12 @@ void NameListWindow::voidSelectedWinner() {
         showError(rolling);
         return;
     }
-    if (!databaseExtras(kDatabaseFile).voidMark) {
+    if (!m_store.canVoid()) {
         showError(QStringLiteral("数据库中无法记录作废，不能作废重抽。"));
         return;
     }
     // The prize as the database has it now, which the list may no longer show.
-    const std::optional<Winner> won = Store::winner(*id);
+    const std::optional<Winner> won = m_store.winner(*id);
     if (!won) {
         showError(QStringLiteral("“") + m_adapter->cell(kColTitle, row) +
                   QStringLiteral("”没有中奖，不能作废。"));
@@ -235,7 +236,7 @@ void NameListWindow::voidSelectedWinner() {
         return;
     }
     QString error;
-    switch (Store::voidWinner(*id, won->prizeId, &error)) {
+    switch (m_store.voidWinner(*id, won->prizeId, &error)) {
     case VoidOutcome::Voided:
         loadNameList(m_winnersOnly);
         Q_EMIT winnerVoided();
@@ -275,17 +276,17 @@ void NameListWindow::editClickedCell() {
 void NameListWindow::storeEditedText(int row, int column, const QString& text) {
     if (column != kColTitle)
         return;
-    if (Store::nameExists(text)) {
+    if (m_store.nameExists(text)) {
         showError(QStringLiteral("抽奖名单已存在！"));
         return;
     }
     const QString idText = m_adapter->cell(kColId, row);
     if (idText.isEmpty()) {
-        reportStatement(Store::addName(text));
+        reportStatement(m_store.addName(text));
         loadNameList(false);
         m_adapter->selectLastRow(); // the new entry has the highest id
     } else if (const std::optional<qint64> id = parseId(idText)) {
-        reportStatement(Store::updateName(*id, text));
+        reportStatement(m_store.updateName(*id, text));
         loadNameList(false);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Store;
 class GridAdapter;
 class QGroupBox;
 class QPushButton;
@@ -13,7 +14,7 @@ class QPushButton;
 class NameListWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit NameListWindow(QWidget* parent = nullptr);
+    explicit NameListWindow(Store& store, QWidget* parent = nullptr);
     ~NameListWindow() override;
 
     GridAdapter* adapter() const { return m_adapter; }
@@ -37,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     void initColumns();
     void search();

@@ -68,9 +68,10 @@ QString fieldName(NumberGenerator::Field field) {
 
 } // namespace
 
-NumberGeneratorDialog::NumberGeneratorDialog(QWidget* parent)
+NumberGeneratorDialog::NumberGeneratorDialog(Store& store, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_store(store) {
     setObjectName(QStringLiteral("frmCreateNum"));
     setWindowTitle(QStringLiteral("自动生成号码"));
     setModal(true);
@@ -222,7 +223,7 @@ void NumberGeneratorDialog::generate() {
     m_prgProgress->restart();
     setBusy(true);
     const RunResult result =
-        NumberGenerator::generateNumbers(*read.plan, [this](const RunProgress& p) {
+        NumberGenerator::generateNumbers(m_store, *read.plan, [this](const RunProgress& p) {
             showCounts(p.counts, false);
             m_prgProgress->showProgress(p);
             QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Store;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -21,7 +22,7 @@ struct NameCounts;
 class NumberGeneratorDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit NumberGeneratorDialog(QWidget* parent = nullptr);
+    explicit NumberGeneratorDialog(Store& store, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_busy; }
 
@@ -45,6 +46,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     // The texts of the fields, as the rules read them.
     NumberGenerator::Fields fields() const;

@@ -42,7 +42,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text) {
 
 // ---------------------------------------------------------------------------
 
-PrizeEditDialog::PrizeEditDialog(QWidget* parent) : QDialog(parent) {
+PrizeEditDialog::PrizeEditDialog(Store& store, QWidget* parent) : QDialog(parent), m_store(store) {
     setObjectName(QStringLiteral("frmPrizeEdit"));
     setWindowTitle(QStringLiteral("编辑奖项"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -330,11 +330,11 @@ bool PrizeEditDialog::savePrize() {
     const PrizeInput prize{title, allNum, perNum, m_edtPrizeTitle->text(), chosenPicName()};
     StatementResult stored;
     if (!m_editedId) {
-        stored = Store::addPrize(prize);
+        stored = m_store.addPrize(prize);
     } else if (*m_editedId > 0) {
         // Never fewer places than winners already drawn (read now: a draw
         // may have gone on since the editor opened).
-        const std::optional<Prize> current = Store::prize(QString::number(*m_editedId));
+        const std::optional<Prize> current = m_store.prize(*m_editedId);
         if (!current) {
             m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
             return false;
@@ -344,7 +344,7 @@ bool PrizeEditDialog::savePrize() {
                               current->hadNum + QStringLiteral("名）！"));
             return false;
         }
-        stored = Store::updatePrize(*m_editedId, prize);
+        stored = m_store.updatePrize(*m_editedId, prize);
     } else {
         m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
         return false;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class Store;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,7 +18,7 @@ class QToolButton;
 class PrizeEditDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PrizeEditDialog(QWidget* parent = nullptr);
+    explicit PrizeEditDialog(Store& store, QWidget* parent = nullptr);
     ~PrizeEditDialog() override;
 
     // Prepares the editor for a new prize (the save button reads "增加").
@@ -48,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     void save();
     void openPictureFolder();

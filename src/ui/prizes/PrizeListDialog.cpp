@@ -2,6 +2,7 @@
 
 #include "core/settings/Settings.h"
 #include "core/store/Store.h"
+#include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
 #include "ui/common/GridAdapter.h"
@@ -29,10 +30,21 @@ constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
 const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
 
+// A sort value as the grid holds it; one that is no whole number (stored
+// by another client) stops the move before anything changes.
+qint64 sortValue(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw AppError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+    return value;
+}
+
 } // namespace
 
-PrizeListDialog::PrizeListDialog(PrizeEditDialog* editor, QWidget* parent, bool loadGrid)
-    : QDialog(parent), m_editor(editor) {
+PrizeListDialog::PrizeListDialog(Store& store, PrizeEditDialog* editor, QWidget* parent,
+                                 bool loadGrid)
+    : QDialog(parent), m_store(store), m_editor(editor) {
     setObjectName(QStringLiteral("frmPrize"));
     setWindowTitle(QStringLiteral("设置奖项"));
     // Resizable and maximisable, but never minimised.
@@ -222,15 +234,21 @@ void PrizeListDialog::hideMessage() {
 
 void PrizeListDialog::reloadGrid() {
     // Queried first: a failing query leaves the grid as it was.
-    const QList<Prize> prizes = Store::prizes();
+    const QList<Prize> prizes = m_store.prizes();
     m_adapter->clear();
     m_adapter->beginUpdate();
     m_adapter->addRows(int(prizes.size()));
     for (int n = 0; n < prizes.size(); ++n) {
         const Prize& p = prizes[n];
-        const QString cells[] = {
-            QString::number(n + 1), p.idText,  p.title, p.allNum, p.perNum, p.hadNum,
-            p.prizeTitle,           p.picName, p.sort};
+        const QString cells[] = {QString::number(n + 1),
+                                 QString::number(p.id),
+                                 p.title,
+                                 p.allNum,
+                                 p.perNum,
+                                 p.hadNum,
+                                 p.prizeTitle,
+                                 p.picName,
+                                 p.sort};
         for (int i = 0; i < kPrizeRowCells; ++i)
             m_adapter->setCell(i, n, cells[i]);
     }
@@ -270,7 +288,7 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
-    if (!stored || reportStatement(Store::deletePrizeAndWinners(*stored))) {
+    if (!stored || reportStatement(m_store.deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
         reloadGrid();
     } else {
@@ -283,8 +301,7 @@ void PrizeListDialog::moveSelectedUp() {
     if (row < 0)
         return;
     if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
-        for (const QString& error : Store::movePrizeUp(*id, m_adapter->cell(kSortCell, row)))
-            showPlainMessage(error);
+        reportStatement(m_store.movePrizeUp(*id, sortValue(m_adapter->cell(kSortCell, row))));
     reloadGrid();
     if (row - 1 >= 0)
         m_adapter->selectRow(row - 1, true);
@@ -295,8 +312,7 @@ void PrizeListDialog::moveSelectedDown() {
     if (row < 0)
         return;
     if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
-        for (const QString& error : Store::movePrizeDown(*id, m_adapter->cell(kSortCell, row)))
-            showPlainMessage(error);
+        reportStatement(m_store.movePrizeDown(*id, sortValue(m_adapter->cell(kSortCell, row))));
     reloadGrid();
     if (row + 1 < m_adapter->rowCount())
         m_adapter->selectRow(row + 1, true);
@@ -310,7 +326,7 @@ void PrizeListDialog::refresh() {
 void PrizeListDialog::clearWinners() {
     if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::clearAllWinners(WinnersClearing::ClearWinners))) {
+    if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {
@@ -321,7 +337,7 @@ void PrizeListDialog::clearWinners() {
 void PrizeListDialog::clearEverything() {
     if (!askYesNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(Store::deleteAllPrizesAndWinners())) {
+    if (reportStatement(m_store.deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
     } else {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class Store;
 class GridAdapter;
 class PrizeEditDialog;
 class QCheckBox;
@@ -21,7 +22,7 @@ class PrizeListDialog : public QDialog {
 public:
     // Loads the grid from the database at once, unless `loadGrid` is false
     // (the data file is known to be unusable: its error was told already).
-    explicit PrizeListDialog(PrizeEditDialog* editor, QWidget* parent = nullptr,
+    explicit PrizeListDialog(Store& store, PrizeEditDialog* editor, QWidget* parent = nullptr,
                              bool loadGrid = true);
     ~PrizeListDialog() override;
 
@@ -36,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Store& m_store;
     void buildControls();
     void initColumns();
     void loadDrawOptions();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/store/Connection.h"
+#include "core/store/StatementResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,11 +13,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// The database file every caller uses, relative to the program folder.
-inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
-// How long a statement waits for a lock held by another program before it fails.
-constexpr int kBusyWaitMs = 5000;
 
 // Every row of a query, fetched completely; independent of any connection.
 class QueryResult {
@@ -32,6 +29,8 @@ public:
     bool fieldIsNull(const QString& name) const;
     // First column of the current row as an integer (NULL gives 0).
     qint64 fieldAsInteger() const;
+    // A column of the current row by position, as the engine gave it.
+    const QVariant& value(int column) const { return m_rows[m_current][size_t(column)]; }
     const QStringList& columnNames() const { return m_columns; }
 
 private:
@@ -43,26 +42,9 @@ private:
     size_t m_current = 0;
 };
 
-// The program folder followed directly by a relative path.
-QString appFilePath(const QString& relativePath);
-
+// Runs one query on the file (relative to the program folder) and fetches
+// every row. Errors (opening, keying, the statement) are thrown as AppError.
 QueryResult queryTable(const QString& sql, const QString& dbFile);
-bool recordExists(const QString& table, const QString& column, const QString& value,
-                  bool ignoreCase);
-// Swap the row's sort value with its neighbour's. Returns the error texts of
-// the statements that failed, in order (empty when both went through).
-QStringList moveSortUp(const QString& table, const QString& column, qint64 id,
-                       const QString& sortValue);
-QStringList moveSortDown(const QString& table, const QString& column, qint64 id,
-                         const QString& sortValue);
-qint64 selectMax(const QString& table, const QString& column, const QString& dbFile);
-// The outcome of one statement: its error text when it failed. The caller
-// decides how to show it (the windows show it in a plain message box).
-struct StatementResult {
-    bool ok = true;
-    QString error;
-    explicit operator bool() const { return ok; }
-};
 
 // Runs one statement. Errors while opening the file or applying the key are
 // thrown to the caller; errors of the statement itself come back as a value.
@@ -96,13 +78,15 @@ public:
     void rollback();
 
 private:
-    QString m_path;
-    sqlite3* m_db = nullptr;
-    bool m_owned = false;
+    Connection::Handle m_handle;
     bool m_open = false;
     int m_changes = 0;
     int m_lastCode = 0;
 };
+
+// The statements in order as one transaction: all of them or none. The first
+// failure rolls everything back and comes back as the result.
+StatementResult execTransaction(const QStringList& statements, const QString& dbFile);
 
 // Many statements on a connection of its own, for long runs that must be
 // fast and still durable. A transaction begins with the first statement after
@@ -141,36 +125,5 @@ private:
     QStringList m_texts;
 };
 
-// The statements in order as one transaction: all of them or none. The first
-// failure rolls everything back and comes back as the result.
-StatementResult execTransaction(const QStringList& statements, const QString& dbFile);
-
-// What the program keeps in the database beside the tables and view every
-// client knows: the draw log (table tb_DrawLog) and the mark of a voided win
-// (column VoidPrizeID of tb_Name). A file that lacks them gets them when it
-// is first asked about; when that fails the program works without them.
-struct DatabaseExtras {
-    bool drawLog = false;
-    bool voidMark = false;
-    QString error; // the engine's reason when one of them could not be added
-};
-// The extras of the database file, set up at the first call for the file.
-// Open and key errors are thrown as AppError.
-DatabaseExtras databaseExtras(const QString& dbFile);
-
-// The database key: the setting QUORVA_DB_KEY, with the delivered key as default.
-QByteArray databaseKey();
-// Tests (and tools) may use another key; drops open connections.
-void setDatabaseKey(const QByteArray& key);
-
-// Creates the data folder and the database with its schema when the file is
-// missing or empty. Throws AppError when that fails.
-void ensureDatabase();
-// Closes every connection kept open (at exit, or after a file was replaced).
-void closeDatabaseConnections();
-
 // Test seam: sees the text of every statement sent to the engine, in order.
 void setStatementObserver(std::function<void(const QString& sql)> observer);
-
-// Text for an engine result code, as used in error details.
-QString sqliteCodeText(int code);

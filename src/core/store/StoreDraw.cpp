@@ -1,0 +1,215 @@
+#include "core/store/Schema.h"
+#include "core/store/SqlText.h"
+#include "core/store/Store.h"
+#include "core/store/StoreSupport.h"
+#include "core/support/AppError.h"
+
+#include <limits>
+
+using namespace StoreSupport;
+
+namespace {
+
+QString winnerStatement(const QString& prizeId, const QString& title) {
+    return joinSqlLines({QStringLiteral(" update tb_Name "),
+                         QStringLiteral(" set PrizeID = ") + prizeId,
+                         QStringLiteral(" where Title =") + quoteSql(title)});
+}
+
+} // namespace
+
+QStringList Store::candidates(bool noRepeat, const KeepAlive& keepAlive) const {
+    // Only the texts, in the engine's own order: the picker chooses at random,
+    // so shuffling the pool as well would only cost time.
+    QStringList where;
+    if (noRepeat)
+        where << QStringLiteral("(PrizeID is null or PrizeID = '')");
+    if (canVoid())
+        where << QStringLiteral("VoidPrizeID is null");
+    // Read in pieces along the row ids, so that a pool of a million names
+    // keeps the screen alive in between instead of freezing it while the
+    // engine reads them all. Every row is read once, whatever runs between.
+    constexpr int kPiece = 50000;
+    const QString title = QStringLiteral("Title");
+    QStringList out;
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QStringList piece = where;
+        piece << QStringLiteral("rowid > ") + QString::number(after);
+        // Along the table itself: with the index on PrizeID the engine would
+        // sort every remaining row again for each piece.
+        QueryResult r =
+            query(m_file, {QStringLiteral(" select rowid, Title "),
+                           QStringLiteral(" from tb_Name not indexed "),
+                           QStringLiteral(" where ") + piece.join(QStringLiteral(" and ")),
+                           QStringLiteral(" order by rowid limit ") + QString::number(kPiece)});
+        const int rows = r.rowCount();
+        for (; !r.atEnd(); r.next()) {
+            after = r.fieldAsInteger(); // the row id, the first column
+            // An entry without a text (NULL, stored by another client) cannot
+            // be named as a winner, since a win is recorded by its text: it
+            // stays out of the pool.
+            if (!r.fieldIsNull(title))
+                out << r.fieldAsString(title);
+        }
+        if (keepAlive)
+            keepAlive();
+        if (rows < kPiece)
+            return out;
+    }
+}
+
+RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64 round) {
+    RoundRecord out;
+    const QString prize = QString::number(prizeId);
+    try {
+        const bool log = hasDrawLog();
+        Transaction t(m_file);
+        out.result = t.begin();
+        if (!out.result)
+            return out;
+        QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
+                                                   QStringLiteral(" from vb_Prize_HadNum "),
+                                                   QStringLiteral(" where id =") + prize}));
+        if (places.atEnd()) {
+            out.prizeFound = false;
+            return out;
+        }
+        out.placesLeft = places.fieldAsString(QStringLiteral("AllNum")).toInt() -
+                         places.fieldAsString(QStringLiteral("HadNum")).toInt();
+        int left = out.placesLeft;
+        for (const QString& title : titles) {
+            if (left <= 0)
+                break;
+            out.result = t.exec(winnerStatement(prize, title));
+            const int changed = out.result ? t.changes() : 0;
+            // Each win has its row in the draw log, in the same transaction;
+            // an entry removed meanwhile is recorded nowhere and gets none.
+            if (out.result && log && changed > 0)
+                out.result = t.exec(logStatement(kEventWin, prize, QString::number(round), title));
+            if (!out.result) {
+                out.recorded.clear();
+                out.missing.clear();
+                return out; // the transaction rolls back as it goes
+            }
+            if (changed > 0) {
+                out.recorded << title;
+                left -= changed;
+            } else {
+                out.missing << title;
+            }
+        }
+        out.result = t.commit();
+    } catch (const AppError& e) {
+        out.result = StatementResult{false, e.message()};
+    }
+    if (!out.result) {
+        out.recorded.clear();
+        out.missing.clear();
+    }
+    return out;
+}
+
+QList<PrizeResult> Store::results(const KeepAlive& keepAlive) const {
+    QueryResult prizes = query(m_file, {QStringLiteral(" select id, Title, AllNum, PrizeTitle "),
+                                        QStringLiteral(" from vb_Prize_HadNum "),
+                                        QStringLiteral(" order by Sort asc ")});
+    QList<PrizeResult> out;
+    for (; !prizes.atEnd(); prizes.next()) {
+        if (keepAlive)
+            keepAlive();
+        PrizeResult p;
+        const QString id = prizes.fieldAsString(QStringLiteral("id"));
+        p.title = prizes.fieldAsString(QStringLiteral("Title"));
+        p.allNum = prizes.fieldAsString(QStringLiteral("AllNum"));
+        p.prizeTitle = prizes.fieldAsString(QStringLiteral("PrizeTitle"));
+        QueryResult winners =
+            query(m_file, {QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
+                           QStringLiteral(" where PrizeID =") + id});
+        for (; !winners.atEnd(); winners.next()) {
+            if (keepAlive)
+                keepAlive();
+            p.winners << winners.fieldAsString(QStringLiteral("Title"));
+        }
+        if (!p.winners.isEmpty())
+            out << p;
+    }
+    return out;
+}
+
+std::optional<Winner> Store::winner(qint64 nameId) const {
+    QueryResult r = query(
+        m_file, {QStringLiteral(" select n.Title as NameTitle, n.PrizeID, p.Title as PrizeTitle "),
+                 QStringLiteral(" from tb_Name n "),
+                 QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                 QStringLiteral(" where n.id =") + QString::number(nameId)});
+    if (r.atEnd())
+        return std::nullopt;
+    const std::optional<qint64> prize = parseId(r.fieldAsString(QStringLiteral("PrizeID")));
+    if (!prize)
+        return std::nullopt; // NULL or empty text: no win
+    return Winner{r.fieldAsString(QStringLiteral("NameTitle")), *prize,
+                  r.fieldAsString(QStringLiteral("PrizeTitle"))};
+}
+
+VoidOutcome Store::voidWinner(qint64 nameId, qint64 prizeId, QString* error) {
+    const DatabaseExtras extras = databaseExtras(m_file);
+    if (!extras.voidMark)
+        return VoidOutcome::Unavailable;
+    const QString id = QString::number(nameId);
+    const QString prize = QString::number(prizeId);
+    Transaction t(m_file);
+    auto failed = [error](const StatementResult& r) {
+        if (error)
+            *error = r.error;
+        return VoidOutcome::Failed;
+    };
+    StatementResult r = t.begin();
+    if (!r)
+        return failed(r);
+    if (extras.drawLog) {
+        // Read before the change: the text, the prize and the round of the win.
+        r = t.exec(joinSqlLines(
+            {kLogInsert,
+             QStringLiteral(" select ") + kLogNow + QStringLiteral(", ") + quoteSql(kEventVoid) +
+                 QStringLiteral(", n.PrizeID, p.Title, "),
+             QStringLiteral(" (select l.Round from tb_DrawLog l where l.Event = ") +
+                 quoteSql(kEventWin) +
+                 QStringLiteral(" and l.PrizeID = n.PrizeID and l.Title = n.Title order by l.id "
+                                "desc limit 1), n.Title "),
+             QStringLiteral(" from tb_Name n left join tb_Prize p on p.id = n.PrizeID "),
+             QStringLiteral(" where n.id =") + id + QStringLiteral(" and n.PrizeID =") + prize}));
+        if (!r)
+            return failed(r);
+    }
+    r = t.exec(joinSqlLines({QStringLiteral(" update tb_Name "),
+                             QStringLiteral(" set VoidPrizeID = PrizeID, PrizeID = null "),
+                             QStringLiteral(" where id =") + id,
+                             QStringLiteral(" and PrizeID =") + prize}));
+    if (!r)
+        return failed(r);
+    if (t.changes() == 0)
+        return VoidOutcome::NotAWinner; // the log row goes with the rollback
+    r = t.commit();
+    if (!r)
+        return failed(r);
+    return VoidOutcome::Voided;
+}
+
+QList<DrawLogEntry> Store::drawLog() const {
+    QList<DrawLogEntry> out;
+    if (!hasDrawLog())
+        return out;
+    QueryResult r =
+        query(m_file, {QStringLiteral(" select LogTime, Event, PrizeID, PrizeName, Round, Title "),
+                       QStringLiteral(" from tb_DrawLog "), QStringLiteral(" order by id asc ")});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << DrawLogEntry{r.fieldAsString(QStringLiteral("LogTime")),
+                            r.fieldAsString(QStringLiteral("Event")),
+                            r.fieldAsString(QStringLiteral("PrizeID")),
+                            r.fieldAsString(QStringLiteral("PrizeName")),
+                            r.fieldAsString(QStringLiteral("Round")),
+                            r.fieldAsString(QStringLiteral("Title"))};
+    return out;
+}

@@ -1,0 +1,68 @@
+#include "core/store/SqlText.h"
+#include "core/store/Store.h"
+#include "core/store/StoreSupport.h"
+#include "core/support/AsciiText.h"
+
+using namespace StoreSupport;
+
+QList<Participant> Store::participants(bool winnersOnly) const {
+    QStringList lines{
+        QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle "),
+        QStringLiteral(" from tb_Name n "),
+        QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id ")};
+    if (winnersOnly)
+        lines << QStringLiteral(" where n.PrizeID is not null ")
+              << QStringLiteral(" order by p.id asc ");
+    else
+        lines << QStringLiteral(" order by n.id asc ");
+    QueryResult r = query(m_file, lines);
+    const QString fieldId = QStringLiteral("id");
+    const QString fieldTitle = QStringLiteral("NameTitle");
+    const QString fieldPrize = QStringLiteral("PrizeTitle");
+    QList<Participant> out;
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << Participant{r.fieldAsString(fieldId).toLongLong(), r.fieldAsString(fieldTitle),
+                           r.fieldAsString(fieldPrize)};
+    return out;
+}
+
+bool Store::nameExists(const QString& title) const {
+    // The engine's Lower folds A-Z only, as asciiLower does: letters outside
+    // ASCII keep their case.
+    return query(m_file, {QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                          QStringLiteral(" where Lower(Title) = ") + quoteSql(asciiLower(title))})
+               .rowCount() > 0;
+}
+
+StatementResult Store::addName(const QString& title) {
+    return run({QStringLiteral(" insert into tb_Name(Title) "),
+                QStringLiteral(" values(") + quoteSql(title) + QLatin1Char(')')});
+}
+
+StatementResult Store::updateName(qint64 id, const QString& title) {
+    return run({QStringLiteral(" update tb_Name set "),
+                QStringLiteral(" Title =") + quoteSql(title),
+                QStringLiteral(" where id =") + QString::number(id)});
+}
+
+StatementResult Store::deleteName(qint64 id) {
+    return run({QStringLiteral(" delete from tb_Name "),
+                QStringLiteral(" where id =") + QString::number(id)});
+}
+
+StatementResult Store::deleteAllNames() {
+    return run({QStringLiteral(" delete from tb_Name ")});
+}
+
+NameBatchStatements Store::prepareNameBatch(SqlBatch& batch) const {
+    // The same rules as the single-entry operations, with the text bound
+    // instead of quoted into the statement.
+    NameBatchStatements s;
+    s.exists = batch.prepare(
+        joinSqlLines({QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
+                      QStringLiteral(" where Lower(Title) = ?")}));
+    s.insert = batch.prepare(joinSqlLines(
+        {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")}));
+    return s;
+}

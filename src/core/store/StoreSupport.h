@@ -1,0 +1,28 @@
+#pragma once
+
+// What the store's operations share; used only by the Store*.cpp files.
+
+#include "core/store/Statements.h"
+#include "core/store/Store.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace StoreSupport {
+
+QueryResult query(const QString& dbFile, const QStringList& lines);
+Prize prizeFrom(const QueryResult& r);
+
+// The log's own columns: when, what, which prize, which round, which text.
+extern const QString kLogInsert;
+extern const QString kLogNow;
+extern const QString kEventWin;
+extern const QString kEventVoid;
+
+// A log row; `prizeId` and `round` are digits or empty (NULL), the prize's
+// name is read as it is at that moment.
+QString logStatement(const QString& event, const QString& prizeId = QString(),
+                     const QString& round = QString(), const std::optional<QString>& title = {});
+
+} // namespace StoreSupport
