@@ -117,9 +117,9 @@ void showMessage(Kind kind, const QString& caption, const QString& text) {
     box.exec();
 }
 
-bool askQuestion(const QString& caption, const QString& text) {
+bool askQuestion(const QString& caption, const QString& text, bool defaultNo) {
     if (S().active) {
-        record({Kind::Question, caption, text, {}});
+        record({Kind::Question, caption, text, {}, defaultNo});
         if (S().yes.empty())
             return false;
         bool answer = S().yes.front();
@@ -132,6 +132,7 @@ bool askQuestion(const QString& caption, const QString& text) {
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setEscapeButton(QMessageBox::No);
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -19,6 +19,7 @@ struct Asked {
     QString text;   // message, or the input prompt, or the save dialog's proposed name,
                     // or the colour dialog's initial colour (#rrggbb)
     QString detail; // save and open dialogs: filter; input box: initial value
+    bool defaultNo = false; // questions: Enter and Space answer No
 };
 
 // Test hook. While installed no real dialog is shown: questions take the next
@@ -44,7 +45,9 @@ public:
 };
 
 void showMessage(Kind kind, const QString& caption, const QString& text);
-bool askQuestion(const QString& caption, const QString& text);
+// A question that destroys data passes `defaultNo`, so that a stray Enter or
+// Space answers No.
+bool askQuestion(const QString& caption, const QString& text, bool defaultNo = false);
 // Returns the chosen path, or an empty text on Cancel. `filter` uses the
 // "description|pattern" form; `defaultExt` (".txt") is added to a bare name.
 QString askSaveFileName(const QString& filter, const QString& defaultExt,

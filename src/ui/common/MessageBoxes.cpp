@@ -11,6 +11,10 @@ bool askYesNo(const QString& text) {
     return Dialogs::askQuestion(QStringLiteral("确认"), text);
 }
 
+bool askYesNoDefaultNo(const QString& text) {
+    return Dialogs::askQuestion(QStringLiteral("确认"), text, /*defaultNo=*/true);
+}
+
 void showError(const QString& text) {
     Dialogs::showMessage(Dialogs::Kind::Error, QStringLiteral("错误"), text);
 }
