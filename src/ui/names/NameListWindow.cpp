@@ -175,7 +175,7 @@ void NameListWindow::deleteSelected() {
         return;
     const QString id = m_adapter->cell(kColId, row);
     const QString title = m_adapter->cell(kColTitle, row);
-    if (!askYesNo(QStringLiteral("删除后不能恢复，是否确定删除：") + isolateText(title) +
+    if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") + isolateText(title) +
                   QStringLiteral(" ？")))
         return;
     // An unstored row has no id: nothing to delete, the reload drops it.
@@ -185,14 +185,14 @@ void NameListWindow::deleteSelected() {
 }
 
 void NameListWindow::deleteAll() {
-    if (!askYesNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
+    if (!askYesNoDefaultNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
         return;
     reportStatement(m_store.deleteAllNames());
     loadNameList(false);
 }
 
 void NameListWindow::clearWinners() {
-    if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+    if (!askYesNoDefaultNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
     reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners));
     loadNameList(false);
@@ -227,7 +227,7 @@ void NameListWindow::voidSelectedWinner() {
     const QString prize = won->prizeTitle.isEmpty()
                               ? QStringLiteral("奖项 ") + QString::number(won->prizeId)
                               : won->prizeTitle;
-    if (!askYesNo(QStringLiteral("确定作废“") + isolateText(won->title) +
+    if (!askYesNoDefaultNo(QStringLiteral("确定作废“") + isolateText(won->title) +
                   QStringLiteral("”的中奖资格（") + isolateText(prize) +
                   QStringLiteral("）并重新抽取该名额吗？")))
         return;

@@ -283,7 +283,7 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     const QString id = m_adapter->cell(kIdCell, row);
     const QString title = m_adapter->cell(kTitleCell, row);
-    if (!askYesNo(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
+    if (!askYesNoDefaultNo(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
                   isolateText(title) + QStringLiteral(" ？")))
         return;
     // A row that was never stored has nothing to delete.
@@ -324,7 +324,7 @@ void PrizeListDialog::refresh() {
 }
 
 void PrizeListDialog::clearWinners() {
-    if (!askYesNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
+    if (!askYesNoDefaultNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
     if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
@@ -335,7 +335,7 @@ void PrizeListDialog::clearWinners() {
 }
 
 void PrizeListDialog::clearEverything() {
-    if (!askYesNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
+    if (!askYesNoDefaultNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
         return;
     if (reportStatement(m_store.deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
