@@ -2,6 +2,7 @@
 
 #include "core/support/RandomSource.h"
 #include "ui/common/AutoLabel.h"
+#include "ui/common/Dialogs.h"
 #include "ui/draw/DrawScreen.h"
 
 #include <QDir>
@@ -158,8 +159,8 @@ private Q_SLOTS:
                  QPoint((frm.width() - lucky->width()) / 2,
                         (frm.height() + sub->y() - sub->height() - lucky->height()) / 2));
 
-        env.exec("update tb_Prize set PerNum = 20");
-        space(frm); // stop: 3 recorded, the next round has 20
+        env.exec("update tb_Prize set PerNum = 20, AllNum = 23");
+        space(frm); // stop: 3 recorded, the last round has 20
         space(frm);
         QCOMPARE(holdNextPicks(frm).size(), 20);
         const QList<AutoLabel*> labels = pickLabels(frm);
@@ -168,7 +169,10 @@ private Q_SLOTS:
             QCOMPARE(l->font().pointSize(), 35);
 
         // The results: the centre text alone, in its own font.
+        space(frm); // the last stop
+        Dialogs::Script::answerYes(true);
         frm.showAllResults();
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
         QCOMPARE(pickLabels(frm), QList<AutoLabel*>({lucky}));
         QCOMPARE(lucky->font().pointSize(), 35);
     }
