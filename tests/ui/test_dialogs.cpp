@@ -71,6 +71,39 @@ private Q_SLOTS:
         QCOMPARE(seen.text, text);
         QCOMPARE(seen.format, Qt::PlainText);
     }
+
+    // A question that destroys data answers No to a stray Enter or Space;
+    // an ordinary one keeps Yes as its default.
+    void destructiveQuestionsDefaultToNo_data() {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("destructive, Enter") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("destructive, Space") << true << int(Qt::Key_Space) << false;
+        QTest::newRow("ordinary, Enter") << false << int(Qt::Key_Return) << true;
+    }
+    void destructiveQuestionsDefaultToNo() {
+        QFETCH(bool, defaultNo);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        UiTestEnv env;
+        Dialogs::Script::uninstall(); // the real dialogs
+        QTimer::singleShot(0, [key] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            // The key goes where the box's focus is: on its default button.
+            QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(target, Qt::Key(key));
+        });
+        // A key that answers nothing must not hang the test.
+        QTimer::singleShot(3000, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(-1);
+        });
+        QCOMPARE(
+            Dialogs::askQuestion("确认", "将清空全部名单，且不能恢复，是否继续清空？", defaultNo),
+            answer);
+    }
 };
 
 QTEST_MAIN(TestDialogs)
