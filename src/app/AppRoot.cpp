@@ -116,8 +116,12 @@ void AppRoot::makeWindows(bool databaseUsable) {
     connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_nameList,
             &NameListWindow::setDrawRolling);
     m_nameList->setDrawRolling(m_drawScreen->roundRunning());
-    connect(m_nameList, &NameListWindow::winnerVoided, m_drawScreen,
-            [this] { runUserAction([this] { m_drawScreen->winnersChanged(); }); });
+    // Winners voided, cleared or deleted in either list leave the draw screen.
+    const auto winnersChanged = [this] {
+        runUserAction([this] { m_drawScreen->winnersChanged(); });
+    };
+    connect(m_nameList, &NameListWindow::winnersChanged, m_drawScreen, winnersChanged);
+    connect(m_prizeList, &PrizeListDialog::winnersChanged, m_drawScreen, winnersChanged);
 
     // A configuration file that cannot be used is told once, over the shown
     // draw screen; every reader then works with its defaults, as without a file.

@@ -11,6 +11,7 @@
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/DrawScreen.h"
 #include "ui/names/NameListWindow.h"
+#include "ui/prizes/PrizeListDialog.h"
 
 #include <QAction>
 #include <QFile>
@@ -940,6 +941,75 @@ private Q_SLOTS:
         QCOMPARE(frm.state(), DrawState::ResultsShown);
         const QString text = child<AutoLabel>(frm, "lblLucky")->rawText();
         QVERIFY2(!text.contains(voided) && text.contains("一等奖（2名）"), qPrintable(text));
+    }
+
+    // Winners cleared in an admin window leave the draw screen at once; a
+    // save in the settings window during the results keeps the titles off.
+    void adminChangesReachTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("只清空全部中奖记录") << "prizes"
+                                            << "btnCleanLucky";
+        QTest::newRow("清空全部奖项和中奖记录") << "prizes"
+                                                << "btnCleanAll";
+        QTest::newRow("名单：清空中奖记录") << "names"
+                                            << "btnCleanAllLucky";
+    }
+    void adminChangesReachTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        UiTestEnv env;
+        env.addPrize("一等奖", 4, 2, 1);
+        env.addNames(names(6));
+        AppRoot root;
+        DrawScreen& frm = *root.drawScreen();
+        frm.show();
+        space(frm);
+        space(frm);
+        waitForPicks(frm, 2);
+        space(frm);
+        QCOMPARE(shownLines(frm).size(), 2);
+
+        Dialogs::Script::answerYes(true);
+        if (window == "prizes") {
+            root.prizeList()->show();
+            child<QPushButton>(*root.prizeList(), qPrintable(control))->click();
+        } else {
+            root.nameList()->show();
+            child<QPushButton>(*root.nameList(), qPrintable(control))->click();
+        }
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 QStringLiteral("请按空格键开始抽奖"));
+        if (control == "btnCleanAll") {
+            QCOMPARE(frm.state(), DrawState::Idle);
+        } else {
+            QCOMPARE(frm.state(), DrawState::Ready);
+            QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                     "准备抽取 一等奖，本轮抽取 2 名（第1轮 / 总2轮，已抽0名 / 共 4名）");
+        }
+    }
+
+    void aSettingsSaveKeepsTheResultsClear() {
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"张三"});
+        env.exec("update tb_Name set PrizeID = " + id);
+        DrawScreen frm(testStore());
+        frm.show();
+        Dialogs::Script::answerYes(true);
+        space(frm);
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
+        env.writeConfig("[Main]\nMainTitle=新标题\n");
+        frm.loadScreenLayout(); // what a save in the settings window does
+        QVERIFY(!child<AutoLabel>(frm, "lblMainTitle")->isVisible());
+        QVERIFY(!child<AutoLabel>(frm, "lblSubTitle")->isVisible());
+        QVERIFY(!child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
+        QVERIFY(
+            child<AutoLabel>(frm, "lblLucky")->rawText().startsWith("Quorva抽奖软件\r抽奖结果"));
+        child<QAction>(frm, "NReturnBack")->trigger();
+        QVERIFY(child<AutoLabel>(frm, "lblMainTitle")->isVisible());
+        QCOMPARE(child<AutoLabel>(frm, "lblMainTitle")->rawText(), QStringLiteral("新标题"));
     }
 
     void theDrawLogIsExportedOldestFirst() {

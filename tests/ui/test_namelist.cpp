@@ -356,7 +356,7 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         Fixture f;
         NameListWindow frm(testStore());
-        QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
+        QSignalSpy voided(&frm, &NameListWindow::winnersChanged);
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"}));
@@ -379,7 +379,7 @@ private Q_SLOTS:
     void voidIsRefusedWhileARoundRolls() {
         Fixture f;
         NameListWindow frm(testStore());
-        QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
+        QSignalSpy voided(&frm, &NameListWindow::winnersChanged);
         frm.show();
         child<QPushButton>(frm, "btnLucky")->click();
         frm.adapter()->selectRow(0, true); // Cy

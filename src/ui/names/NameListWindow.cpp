@@ -176,25 +176,28 @@ void NameListWindow::deleteSelected() {
     const QString id = m_adapter->cell(kColId, row);
     const QString title = m_adapter->cell(kColTitle, row);
     if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") + isolateText(title) +
-                  QStringLiteral(" ？")))
+                           QStringLiteral(" ？")))
         return;
     // An unstored row has no id: nothing to delete, the reload drops it.
     if (const std::optional<qint64> stored = parseId(id))
-        reportStatement(m_store.deleteName(*stored));
+        if (reportStatement(m_store.deleteName(*stored)))
+            Q_EMIT winnersChanged();
     loadNameList(false);
 }
 
 void NameListWindow::deleteAll() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
         return;
-    reportStatement(m_store.deleteAllNames());
+    if (reportStatement(m_store.deleteAllNames()))
+        Q_EMIT winnersChanged();
     loadNameList(false);
 }
 
 void NameListWindow::clearWinners() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners));
+    if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners)))
+        Q_EMIT winnersChanged();
     loadNameList(false);
 }
 
@@ -228,8 +231,8 @@ void NameListWindow::voidSelectedWinner() {
                               ? QStringLiteral("奖项 ") + QString::number(won->prizeId)
                               : won->prizeTitle;
     if (!askYesNoDefaultNo(QStringLiteral("确定作废“") + isolateText(won->title) +
-                  QStringLiteral("”的中奖资格（") + isolateText(prize) +
-                  QStringLiteral("）并重新抽取该名额吗？")))
+                           QStringLiteral("”的中奖资格（") + isolateText(prize) +
+                           QStringLiteral("）并重新抽取该名额吗？")))
         return;
     if (m_drawRolling) { // a round may have started while the question was open
         showError(rolling);
@@ -239,7 +242,7 @@ void NameListWindow::voidSelectedWinner() {
     switch (m_store.voidWinner(*id, won->prizeId, &error)) {
     case VoidOutcome::Voided:
         loadNameList(m_winnersOnly);
-        Q_EMIT winnerVoided();
+        Q_EMIT winnersChanged();
         return;
     case VoidOutcome::NotAWinner:
         showError(QStringLiteral("“") + won->title +

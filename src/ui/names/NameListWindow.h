@@ -29,8 +29,9 @@ public:
 Q_SIGNALS:
     void importWanted();
     void generatorWanted();
-    // "作废重抽" freed a place: the draw screen selects its prize afresh.
-    void winnerVoided();
+    // Winners were voided, cleared or deleted: the draw screen takes them
+    // off and selects afresh (a void frees a place).
+    void winnersChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

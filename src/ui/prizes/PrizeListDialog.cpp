@@ -283,14 +283,16 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     const QString id = m_adapter->cell(kIdCell, row);
     const QString title = m_adapter->cell(kTitleCell, row);
-    if (!askYesNoDefaultNo(QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
-                  isolateText(title) + QStringLiteral(" ？")))
+    if (!askYesNoDefaultNo(
+            QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
+            isolateText(title) + QStringLiteral(" ？")))
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
     if (!stored || reportStatement(m_store.deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
         reloadGrid();
+        Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("删除失败！"));
     }
@@ -329,6 +331,7 @@ void PrizeListDialog::clearWinners() {
     if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
+        Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("清空失败！"));
     }
@@ -340,6 +343,7 @@ void PrizeListDialog::clearEverything() {
     if (reportStatement(m_store.deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
         reloadGrid();
+        Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("清空失败！"));
     }

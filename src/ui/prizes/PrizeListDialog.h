@@ -33,6 +33,11 @@ public:
     QStringList prizeRowAt(int row) const;
     void reloadGrid();
 
+Q_SIGNALS:
+    // Winners were cleared or deleted with their prize: the draw screen
+    // takes them off.
+    void winnersChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
