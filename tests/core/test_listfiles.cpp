@@ -6,6 +6,7 @@
 #include "core/support/XlsxWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -330,6 +331,76 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { ListFileReader::readTable(oldFormat); }),
                  QStringLiteral("文件“renamed.xlsx”是旧版 Excel（.xls）格式或已加密，请在 "
                                 "Excel 中另存为 .xlsx 或 .csv 后再读取。"));
+    }
+
+    // Shared strings of 1 MB packed that would unpack to far more: refused by
+    // what they unpack to, before the memory fills.
+    void aWorkbookUnpackingBeyondTheLimitIsRefused() {
+        QTemporaryDir dir;
+        QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                             "main\">";
+        const QByteArray item = "<si><t>" + QByteArray(1000, 'x') + "</t></si>";
+        strings.reserve(210 * 1024 * 1024);
+        while (strings.size() < 205 * 1024 * 1024)
+            strings += item;
+        strings += "</sst>";
+        const QString path = dir.filePath("bomb.xlsx");
+        QVERIFY(writeZip(path, {{"xl/sharedStrings.xml", strings},
+                                {"xl/worksheets/sheet1.xml", sheet(kSheetBody)}}));
+        strings.clear();
+        strings.squeeze();
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“bomb.xlsx”解压后超过 200 MB，超出本程序读取名单的"
+                                "限度，未读取。请删去不需要的工作表、列和格式，或另存为 .csv "
+                                "后再读取。"));
+    }
+
+    // A value far right in every row (column XFD) is left out and counted;
+    // the rows stay as narrow as their kept cells.
+    void cellsFarRightAreCountedNotKept() {
+        QTemporaryDir dir;
+        QByteArray rows;
+        for (int r = 1; r <= 20000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"inlineStr\"><is><t>n" + QByteArray::number(r) +
+                    "</t></is></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        rows += "<row r=\"20001\"><c r=\"BL20001\"><v>7</v></c><c r=\"BM20001\"><v>8</v></c>"
+                "</row>";
+        const QString path = dir.filePath("wide.xlsx");
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", sheet(rows)}}));
+        ListFileReader::ReadReport report;
+        const Table table = ListFileReader::readTable(path, {}, &report);
+        QCOMPARE(report.droppedCells, 20001);
+        QCOMPARE(table.size(), 20001);
+        QCOMPARE(ListFileReader::columnCount(table), ListFileReader::kKeptColumns);
+        for (int r = 0; r < 20000; ++r)
+            QCOMPARE(table[r], QStringList{QStringLiteral("n%1").arg(r + 1)});
+        QCOMPARE(table.last().last(), QStringLiteral("7"));
+    }
+
+    void rowsBeyondTheSheetLimitAreRefused_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("row number")
+            << QByteArray(R"(<row r="1048577"><c t="inlineStr"><is><t>x</t></is></c></row>)");
+        QTest::newRow("cell reference")
+            << QByteArray(R"(<row><c r="A1048577" t="inlineStr"><is><t>x</t></is></c></row>)");
+    }
+    void rowsBeyondTheSheetLimitAreRefused() {
+        QFETCH(QByteArray, body);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.xlsx");
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", sheet(body)}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“long.xlsx”的行数超过 1048576 行，超出本程序读取名单"
+                                "的限度，未读取。"));
+        // The last row of the sheet is read.
+        QVERIFY(
+            writeZip(path, {{"xl/worksheets/sheet1.xml",
+                             sheet(R"(<row r="1048576"><c r="B1048576"><v>5</v></c></row>)")}}));
+        const Table table = ListFileReader::readTable(path);
+        QCOMPARE(table.size(), 1048576);
+        QCOMPARE(table.last(), QStringList({"", "5"}));
     }
 
     void columnHelpers() {
