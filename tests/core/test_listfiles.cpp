@@ -2,6 +2,7 @@
 // lists as Excel workbooks.
 #include "core/support/AppError.h"
 #include "core/support/ListFileReader.h"
+#include "core/support/TabListWriter.h"
 #include "core/support/TextCodec.h"
 #include "core/support/XlsxWriter.h"
 
@@ -290,6 +291,34 @@ private Q_SLOTS:
         QCOMPARE(trimmed(ListFileReader::readTable(path)), kSheetTable);
     }
 
+    // The forms XML allows that writers other than the usual ones use.
+    void xlsxSheetXmlInItsOtherForms() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forms.xlsx");
+        const QByteArray body =
+            "<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- written elsewhere -->"
+            "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<x:sheetData><x:row r='1'><x:c r='A1' t='inlineStr' x:note='a>b'><x:is><x:t>"
+            "<![CDATA[<李&四>]]></x:t></x:is></x:c><x:c r=\"B1\" t=\"str\"><x:v>&#x5F20;&#19977;"
+            "&lt;&amp;&gt;&apos;</x:v></x:c></x:row>\n<?pi x?><x:row r=\"2\"><x:c r=\"A2\" "
+            "t=\"inlineStr\"><x:is><x:t>a\r\nb\rc</x:t></x:is></x:c><x:c r=\"B2\"/>"
+            "<x:c r=\"C2\"><x:f>1+1</x:f><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", body}}));
+        QCOMPARE(trimmed(ListFileReader::readTable(path)),
+                 Table({{"<李&四>", "张三<&>'"}, {"a\nb\nc", "", "2"}}));
+
+        // A document type could define entities that expand without end.
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml",
+                                 "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + sheet(kSheetBody)}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“forms.xlsx”已损坏或不完整，无法读取。"));
+        // A tag left open at the end.
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml",
+                                 sheet(kSheetBody).chopped(20) + "<row r=\"9\"><c r=\"A9"}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“forms.xlsx”已损坏或不完整，无法读取。"));
+    }
+
     void damagedXlsxIsRefusedWithAReason() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.xlsx");
@@ -401,6 +430,43 @@ private Q_SLOTS:
         const Table table = ListFileReader::readTable(path);
         QCOMPARE(table.size(), 1048576);
         QCOMPARE(table.last(), QStringList({"", "5"}));
+    }
+
+    // A tab or line break inside a field never shifts a column, and every
+    // row has as many fields as the header.
+    void tabListsKeepTheirColumns_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("expected");
+        const QString body = QStringLiteral("名字\t部门\t券数\t\r\n张伟 市场部\t市场部\t2\t\r\n"
+                                            "甲  乙\t\t\t\r\n");
+        QTest::newRow("the Part's text file") << "txt文件" << QByteArray("UTF-8") << body.toUtf8();
+        QTest::newRow("UTF-8 with a mark")
+            << TabListFormat::utf8BomName() + "(*.txt)" << QByteArray("GBK")
+            << QByteArray("\xEF\xBB\xBF") + body.toUtf8();
+        QTest::newRow("GBK") << TabListFormat::gbkName() << QByteArray("UTF-8")
+                             << TextCodec::encode(body, "GBK");
+    }
+    void tabListsKeepTheirColumns() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("l.txt");
+        const QList<QStringList> rows = {{"张伟\t市场部", "市场部", "2", "extra"}, {"甲\r\n乙"}};
+        writeTabList(
+            path, {"名字", "部门", "券数"}, int(rows.size()), [&](int r) { return rows[r]; }, codec,
+            TabListFormat::encodingOfKind(kind));
+        QCOMPARE(readFile(path), expected);
+    }
+
+    void theSaveDialogOffersTheExtraTextKindsAfterThePartsOnes() {
+        QCOMPARE(
+            TabListFormat::withExtraTextKinds("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx"),
+            QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx|"
+                           "文本文件 UTF-8（带 BOM）(*.txt)|*.txt|文本文件 GBK(*.txt)|*.txt"));
+        QCOMPARE(TabListFormat::encodingOfKind("Excel 工作簿(*.xlsx)"), TabListEncoding::Codec);
+        QCOMPARE(tabListField("a\tb\r\nc"), QStringLiteral("a b  c"));
     }
 
     void columnHelpers() {

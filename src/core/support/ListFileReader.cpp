@@ -2,6 +2,7 @@
 
 #include "core/support/AppError.h"
 #include "core/support/TextCodec.h"
+#include "core/support/XmlScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +198,25 @@ public:
             failDamagedWorkbook(m_path);
     }
 
+    // The same for the big parts, read with the fast scanner; `reader`
+    // answers false for content that is not what a sheet holds.
+    template <typename Reader> void scan(const QString& entry, Reader&& reader) {
+        if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            failDamagedWorkbook(m_path);
+        EntryDevice device(m_zip, [this](int bytes) { return advance(bytes); });
+        device.open(QIODevice::ReadOnly);
+        XmlScanner xml(&device);
+        bool ok = reader(xml);
+        // The whole entry is read, so that its checksum is tested.
+        while (ok && xml.token() != XmlScanner::EndOfDocument)
+            ok = xml.next() != XmlScanner::Malformed;
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (m_done > kMaxUnpackedBytes)
+            failTooBig(m_path);
+        if (!ok || device.failed() || closed != UNZ_OK)
+            failDamagedWorkbook(m_path);
+    }
+
 private:
     static constexpr int kCaseInsensitive = 2;
 
@@ -249,41 +269,56 @@ QString relationshipId(const QXmlStreamAttributes& attributes) {
     return QString();
 }
 
-// The text of a shared or inline string: its <t>, or the <t> of every rich-text
-// run; phonetic hints (<rPh>) are not part of the text.
-QString readStringItem(QXmlStreamReader& xml) {
-    QString text;
-    const QString end = xml.name().toString();
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"t")
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (xml.name() == u"rPh")
-                xml.skipCurrentElement();
-        } else if (xml.isEndElement() && xml.name() == end) {
+// The text of a shared or inline string, from the item's start tag to its
+// end tag: its <t>, or the <t> of every rich-text run; phonetic hints (<rPh>)
+// are not part of the text. False when the document ends or breaks first.
+bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+    int inText = 0;
+    int inHint = 0;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::StartElement:
+            if (xml.name() == "rPh")
+                ++inHint;
+            else if (xml.name() == "t")
+                ++inText;
             break;
+        case XmlScanner::EndElement:
+            if (xml.name() == "rPh")
+                --inHint;
+            else if (xml.name() == "t")
+                --inText;
+            else if (xml.name() == end) {
+                *text = unescapeXString(*text);
+                return true;
+            }
+            break;
+        case XmlScanner::Characters:
+            if (inText > 0 && inHint <= 0)
+                xml.appendText(*text);
+            break;
+        default:
+            return false;
         }
     }
-    return unescapeXString(text);
 }
 
 // "C5" -> column 2, row 4 (both zero-based); false for anything else. Rows
 // beyond the sheet's limit pass, for the caller to name.
-bool parseReference(QStringView ref, int* column, int* row) {
+bool parseReference(QByteArrayView ref, int* column, int* row) {
     qsizetype i = 0;
     int c = 0;
-    while (i < ref.size() && i < 3 && ref.at(i) >= u'A' && ref.at(i) <= u'Z') {
-        c = c * 26 + (ref.at(i).unicode() - u'A' + 1);
+    while (i < ref.size() && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z') {
+        c = c * 26 + (ref[i] - 'A' + 1);
         ++i;
     }
     if (i == 0 || c > kMaxColumns || i == ref.size() || ref.size() - i > 9)
         return false;
     int r = 0;
     for (; i < ref.size(); ++i) {
-        const char16_t d = ref.at(i).unicode();
-        if (d < u'0' || d > u'9')
+        if (ref[i] < '0' || ref[i] > '9')
             return false;
-        r = r * 10 + (d - u'0');
+        r = r * 10 + (ref[i] - '0');
     }
     if (r < 1)
         return false;
@@ -296,8 +331,12 @@ void place(Table& table, int row, int column, QString&& text) {
     if (table.size() <= row)
         table.resize(row + 1);
     QStringList& cells = table[row];
-    if (cells.size() <= column)
+    if (cells.size() <= column) {
+        // A row is mostly as wide as the one before: room for that at once.
+        if (cells.isEmpty() && row > 0)
+            cells.reserve(qMax(column + 1, int(table.at(row - 1).size())));
         cells.resize(column + 1);
+    }
     cells[column] = std::move(text);
 }
 
@@ -323,20 +362,40 @@ private:
 };
 
 // The value of a cell: its <v> (or the string of an inline one), read up to
-// the cell's end tag.
-void readCellContent(QXmlStreamReader& xml, QString* value, QString* inlineText) {
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"v")
-                *value = xml.readElementText();
-            else if (xml.name() == u"is")
-                *inlineText = readStringItem(xml);
-            else
-                xml.skipCurrentElement(); // the formula, extensions
-        } else if (xml.isEndElement() && xml.name() == u"c") {
+// the cell's end tag; false when the document ends or breaks first.
+bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::StartElement:
+            if (xml.name() == "v") {
+                XmlScanner::Token t;
+                while ((t = xml.next()) == XmlScanner::Characters)
+                    xml.appendText(*value);
+                if (t != XmlScanner::EndElement)
+                    return false;
+            } else if (xml.name() == "is") {
+                if (!scanStringItem(xml, "is", inlineText))
+                    return false;
+            } else if (!xml.skipElement()) { // the formula, extensions
+                return false;
+            }
             break;
+        case XmlScanner::EndElement:
+            if (xml.name() == "c")
+                return true;
+            break;
+        case XmlScanner::Characters:
+            break;
+        default:
+            return false;
         }
     }
+}
+
+enum class CellType { Shared, Inline, Formula, Value };
+
+int toInt(QByteArrayView digits, bool* ok) {
+    return QLatin1StringView(digits).toInt(ok);
 }
 
 } // namespace
@@ -510,16 +569,28 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
 
     SharedStrings shared;
     if (book.has(stringsEntry)) {
-        book.parse(stringsEntry, [&](QXmlStreamReader& xml) {
-            while (!xml.atEnd()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement) {
-                    if (xml.name() == u"sst") {
-                        const int count =
-                            xml.attributes().value(QLatin1String("uniqueCount")).toInt();
+        book.scan(stringsEntry, [&](XmlScanner& xml) {
+            QString item;
+            for (;;) {
+                switch (xml.next()) {
+                case XmlScanner::StartElement:
+                    if (xml.name() == "sst") {
+                        bool ok = false;
+                        const int count = toInt(xml.attribute("uniqueCount"), &ok);
                         shared.reserve(qBound(0, count, kMaxRows));
-                    } else if (xml.name() == u"si") {
-                        shared.append(readStringItem(xml));
+                    } else if (xml.name() == "si") {
+                        item.clear();
+                        if (!scanStringItem(xml, "si", &item))
+                            return false;
+                        shared.append(item);
                     }
+                    break;
+                case XmlScanner::EndOfDocument:
+                    return true;
+                case XmlScanner::Malformed:
+                    return false;
+                default:
+                    break;
                 }
             }
         });
@@ -528,80 +599,89 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
     Table table;
     qint64 dropped = 0;
     bool tooManyRows = false;
-    book.parse(sheetEntry, [&](QXmlStreamReader& xml) {
+    book.scan(sheetEntry, [&](XmlScanner& xml) {
         int row = -1;
         int column = -1;
-        bool damaged = false;
         QString value;
         QString inlineText;
-        while (!xml.atEnd() && !damaged && !tooManyRows) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+        for (;;) {
+            const XmlScanner::Token token = xml.next();
+            if (token == XmlScanner::EndOfDocument)
+                return true;
+            if (token == XmlScanner::Malformed)
+                return false;
+            if (token != XmlScanner::StartElement)
                 continue;
-            const QStringView name = xml.name();
-            if (name == u"row") {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView r = a.value(QLatin1String("r"));
+            const QByteArrayView name = xml.name();
+            if (name == "row") {
+                const QByteArrayView r = xml.attribute("r");
                 if (r.isEmpty()) {
                     ++row;
                 } else {
                     bool ok = false;
-                    const qint64 n = r.toLongLong(&ok);
-                    damaged = !ok || n < 1;
+                    const qint64 n = QLatin1StringView(r).toLongLong(&ok);
+                    if (!ok || n < 1)
+                        return false;
                     row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
-                }
-                tooManyRows = row >= kMaxRows;
-                column = -1;
-            } else if (name == u"c") {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView ref = a.value(QLatin1String("r"));
-                if (ref.isEmpty())
-                    ++column;
-                else
-                    damaged = !parseReference(ref, &column, &row);
-                if (damaged || row < 0 || column >= kMaxColumns) {
-                    damaged = true;
-                    break;
                 }
                 if (row >= kMaxRows) {
                     tooManyRows = true;
-                    break;
+                    return true;
+                }
+                column = -1;
+            } else if (name == "c") {
+                const QByteArrayView ref = xml.attribute("r");
+                if (ref.isEmpty())
+                    ++column;
+                else if (!parseReference(ref, &column, &row))
+                    return false;
+                if (row < 0 || column >= kMaxColumns)
+                    return false;
+                if (row >= kMaxRows) {
+                    tooManyRows = true;
+                    return true;
                 }
                 // Far right cells are not kept: one stray cell in column XFD
                 // would otherwise make every row 16,384 cells wide.
                 if (column >= kKeptColumns) {
                     ++dropped;
-                    xml.skipCurrentElement();
+                    if (!xml.skipElement())
+                        return false;
                     continue;
                 }
-                const QStringView type = a.value(QLatin1String("t"));
-                value.clear();
-                inlineText.clear();
-                readCellContent(xml, &value, &inlineText);
+                const QByteArrayView t = xml.attribute("t");
+                const CellType type = t == "s"           ? CellType::Shared
+                                      : t == "inlineStr" ? CellType::Inline
+                                      : t == "str"       ? CellType::Formula
+                                                         : CellType::Value;
+                value.truncate(0);
+                inlineText.truncate(0);
+                if (!readCellContent(xml, &value, &inlineText))
+                    return false;
                 QString text;
-                if (type == u"s") {
+                if (type == CellType::Shared) {
                     bool ok = false;
                     const int index = value.toInt(&ok);
                     if (!ok || index < 0 || index >= shared.size()) {
-                        damaged = !value.isEmpty();
-                        if (damaged)
-                            break;
+                        if (!value.isEmpty())
+                            return false;
                     } else {
                         text = shared.at(index);
                     }
-                } else if (type == u"inlineStr") {
+                } else if (type == CellType::Inline) {
                     text = std::move(inlineText);
-                } else if (type == u"str") {
+                    inlineText = QString();
+                } else if (type == CellType::Formula) {
                     text = unescapeXString(value);
                 } else {
                     // Numbers, booleans ("1"/"0"), errors, dates: the stored text.
                     text = std::move(value);
+                    value = QString();
                 }
                 if (!text.isEmpty())
                     place(table, row, column, std::move(text));
             }
         }
-        if (damaged)
-            xml.raiseError(QStringLiteral("bad cell"));
     });
     if (tooManyRows)
         failTooManyRows(path);
@@ -683,6 +763,30 @@ QStringList columnLines(const Table& table, int column, bool skipHeader) {
             line.replace(u'\r', u' ');
             line.replace(u'\n', u' ');
         }
+    }
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList rowLines(const Table& table) {
+    QStringList lines;
+    lines.reserve(table.size());
+    for (const QStringList& row : table) {
+        qsizetype used = row.size();
+        while (used > 0 && row.at(used - 1).trimmed().isEmpty())
+            --used;
+        QString line;
+        for (qsizetype c = 0; c < used; ++c) {
+            if (c > 0)
+                line += u'\t';
+            const qsizetype at = line.size();
+            line += row.at(c);
+            for (qsizetype i = at; i < line.size(); ++i)
+                if (line.at(i) == u'\t' || line.at(i) == u'\r' || line.at(i) == u'\n')
+                    line[i] = u' ';
+        }
+        lines.append(line);
     }
     while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
         lines.removeLast();

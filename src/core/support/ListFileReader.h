@@ -59,6 +59,10 @@ QStringList columnTexts(const Table& table, int column, bool skipHeader);
 // becomes a blank (one cell stays one participant) and empty cells after the
 // last filled one are left out.
 QStringList columnLines(const Table& table, int column, bool skipHeader);
+// Every row as one line of the import text area, its cells joined with tabs
+// (a tab or line break inside a cell becomes a blank); empty cells at the end
+// of a row and empty rows at the end are left out.
+QStringList rowLines(const Table& table);
 // "A", "B", ..., "Z", "AA", ... for a zero-based column index.
 QString columnLetters(int column);
 
