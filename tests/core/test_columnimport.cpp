@@ -55,13 +55,15 @@ private Q_SLOTS:
             << "姓名\t部门\n张伟\t市场部\r\n李娜\n\t研发部\t"
             << Rows{{"姓名", "部门"}, {"张伟", "市场部"}, {"李娜"}, {"", "研发部", ""}};
         QTest::newRow("final break makes no row") << "a\tb\n" << Rows{{"a", "b"}};
+        QTest::newRow("tabs only at the ends of lines are blanks")
+            << "Ann\t\n\t\n\tBob" << Rows{{"Ann\t"}, {"\t"}, {"\tBob"}};
         QTest::newRow("empty") << "" << Rows{};
     }
     void pastedTextBecomesRows() {
         QFETCH(QString, text);
         QFETCH(Rows, rows);
         QCOMPARE(ColumnImport::rowsFromText(text), rows);
-        QCOMPARE(ColumnImport::hasTabs(text), text.contains(u'\t'));
+        QCOMPARE(ColumnImport::hasColumns(text), rows.size() > 0 && rows.first().size() > 1);
     }
 
     void theHeaderIsRecognisedAndMapsColumns_data() {
@@ -126,13 +128,16 @@ private Q_SLOTS:
             << QStringList{"2:", "3:", "5:"} << QStringList{} << QStringList{};
         QTest::newRow("control characters are junk, tabs and breaks in a cell are blanks")
             << Rows{{QString::fromLatin1("a\0b", 3), "g"},
-                    {"c\x07", "g"},
-                    {"d", "g\x1b"},
+                    {"c\x07" "d", "g"},
+                    {"d", "g\x1bh"},
                     {QString::fromUtf16(u"e\u0085"), "g"},
-                    {"甲\n乙", "g\th"}}
-            << mapping(0, 1) << QStringList{"甲 乙|g h|-"} << QStringList{} << QStringList{}
-            << QStringList{}
-            << QStringList{QString::fromUtf16(u"1:a\uFFFDb"), QString::fromUtf16(u"2:c\uFFFD"),
+                    {"甲\n乙", "g\th"},
+                    {"\x01"
+                     "f\x1f",
+                     "g"}}
+            << mapping(0, 1) << QStringList{"甲 乙|g h|-", "f|g|-"} << QStringList{}
+            << QStringList{} << QStringList{}
+            << QStringList{QString::fromUtf16(u"1:a\uFFFDb"), QString::fromUtf16(u"2:c\uFFFDd"),
                            "3:d", QString::fromUtf16(u"4:e\uFFFD")};
     }
     void rowsAreSortedAndNothingMergesSilently() {

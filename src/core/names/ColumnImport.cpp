@@ -55,15 +55,49 @@ std::optional<Field> fieldOfCaption(QStringView caption) {
     return *it;
 }
 
-bool hasTabs(QStringView text) {
-    return text.contains(u'\t');
+namespace {
+
+bool isLineBreak(char16_t u) {
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+}
+
+// Calls `line` with every line's start and length (as NameImport splits them).
+template <typename Fn> void forEachLine(QStringView text, Fn&& line) {
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (!isLineBreak(u))
+            continue;
+        line(start, i - start);
+        if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        line(start, n - start);
+}
+
+} // namespace
+
+bool hasColumns(QStringView text) {
+    bool found = false;
+    forEachLine(text, [&](qsizetype from, qsizetype length) {
+        if (found)
+            return;
+        QStringView line = text.mid(from, length);
+        while (!line.isEmpty() && line.front().unicode() <= 32)
+            line = line.sliced(1);
+        while (!line.isEmpty() && line.back().unicode() <= 32)
+            line.chop(1);
+        found = line.contains(u'\t');
+    });
+    return found;
 }
 
 Rows rowsFromText(QStringView text) {
     Rows rows;
-    const bool tabs = hasTabs(text);
-    const qsizetype n = text.size();
-    qsizetype start = 0;
+    const bool tabs = hasColumns(text);
     auto addLine = [&](qsizetype from, qsizetype length) {
         const QStringView line = text.mid(from, length);
         if (!tabs) {
@@ -75,17 +109,7 @@ Rows rowsFromText(QStringView text) {
             cells.append(c.toString());
         rows.append(cells);
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (u != u'\n' && u != u'\r' && u != 0x2028 && u != 0x2029)
-            continue;
-        addLine(start, i - start);
-        if (u == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        addLine(start, n - start);
+    forEachLine(text, addLine);
     return rows;
 }
 
@@ -151,9 +175,9 @@ Prepared prepare(const Rows& rows, const Mapping& mapping) {
         bool junk = false;
         for (int c :
              {mapping.name, mapping.group, mapping.tickets, mapping.photo, mapping.composeWith})
-            junk = junk || hasControlCharacters(cell(row, c));
+            junk = junk || hasControlCharacters(trimBlanks(cell(row, c)));
         if (junk) {
-            QString shown = cell(row, mapping.name);
+            QString shown = trimBlanks(cell(row, mapping.name));
             for (QChar& ch : shown)
                 if (isControl(ch.unicode()))
                     ch = u'\uFFFD';

@@ -35,10 +35,12 @@ struct Mapping {
 // The field a header cell names ("姓名", "部门", "券数", ...); none for others.
 std::optional<Field> fieldOfCaption(QStringView caption);
 
+// True when a line holds a tab between two texts (tabs at the ends of a line,
+// which blanks are, do not count): the text then has columns.
+bool hasColumns(QStringView text);
 // Pasted text as rows: one row per line, cells split at tabs. A text without
-// tabs is one name per line.
+// columns is one name per line.
 Rows rowsFromText(QStringView text);
-bool hasTabs(QStringView text);
 
 // A first row whose cells name fields is taken as a header and maps the
 // columns it names; otherwise the first column holding text is the name.
@@ -73,7 +75,8 @@ struct Prepared {
     QList<Listed> controls;   // NUL or other control characters: junk, not a name
 };
 
-// Control characters other than tab, CR and LF (C0, DEL, C1).
+// Control characters other than tab, CR and LF (C0, DEL, C1). Those at the
+// ends of a cell are blanks, trimmed as ever; inside, they mark junk.
 bool hasControlCharacters(QStringView text);
 
 Prepared prepare(const Rows& rows, const Mapping& mapping);

@@ -16,6 +16,7 @@ struct NameCounts {
     qint64 duplicates = 0;
     qint64 empty = 0;    // import: blank lines
     qint64 excluded = 0; // generator: texts holding the excluded digits
+    qint64 junk = 0;     // import: lines holding control characters, left out
     bool operator==(const NameCounts&) const = default;
 };
 
