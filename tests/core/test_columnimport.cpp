@@ -128,7 +128,9 @@ private Q_SLOTS:
             << QStringList{"2:", "3:", "5:"} << QStringList{} << QStringList{};
         QTest::newRow("control characters are junk, tabs and breaks in a cell are blanks")
             << Rows{{QString::fromLatin1("a\0b", 3), "g"},
-                    {"c\x07" "d", "g"},
+                    {"c\x07"
+                     "d",
+                     "g"},
                     {"d", "g\x1bh"},
                     {QString::fromUtf16(u"e\u0085"), "g"},
                     {"甲\n乙", "g\th"},
