@@ -440,7 +440,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         const QString body = QStringLiteral("名字\t部门\t券数\t\r\n张伟 市场部\t市场部\t2\t\r\n"
                                             "甲  乙\t\t\t\r\n");
-        QTest::newRow("the Part's text file") << "txt文件" << QByteArray("UTF-8") << body.toUtf8();
+        QTest::newRow("the usual text file") << "txt文件" << QByteArray("UTF-8") << body.toUtf8();
         QTest::newRow("UTF-8 with a mark")
             << TabListFormat::utf8BomName() + "(*.txt)" << QByteArray("GBK")
             << QByteArray("\xEF\xBB\xBF") + body.toUtf8();
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), expected);
     }
 
-    void theSaveDialogOffersTheExtraTextKindsAfterThePartsOnes() {
+    void theSaveDialogOffersTheExtraTextKindsAfterTheUsualOnes() {
         QCOMPARE(
             TabListFormat::withExtraTextKinds("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx"),
             QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx|"
