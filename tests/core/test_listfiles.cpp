@@ -2,10 +2,12 @@
 // lists as Excel workbooks.
 #include "core/support/AppError.h"
 #include "core/support/ListFileReader.h"
+#include "core/support/TabListWriter.h"
 #include "core/support/TextCodec.h"
 #include "core/support/XlsxWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -289,6 +291,34 @@ private Q_SLOTS:
         QCOMPARE(trimmed(ListFileReader::readTable(path)), kSheetTable);
     }
 
+    // The forms XML allows that writers other than the usual ones use.
+    void xlsxSheetXmlInItsOtherForms() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forms.xlsx");
+        const QByteArray body =
+            "<?xml version='1.0' encoding='UTF-8'?>\r\n<!-- written elsewhere -->"
+            "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<x:sheetData><x:row r='1'><x:c r='A1' t='inlineStr' x:note='a>b'><x:is><x:t>"
+            "<![CDATA[<李&四>]]></x:t></x:is></x:c><x:c r=\"B1\" t=\"str\"><x:v>&#x5F20;&#19977;"
+            "&lt;&amp;&gt;&apos;</x:v></x:c></x:row>\n<?pi x?><x:row r=\"2\"><x:c r=\"A2\" "
+            "t=\"inlineStr\"><x:is><x:t>a\r\nb\rc</x:t></x:is></x:c><x:c r=\"B2\"/>"
+            "<x:c r=\"C2\"><x:f>1+1</x:f><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>";
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", body}}));
+        QCOMPARE(trimmed(ListFileReader::readTable(path)),
+                 Table({{"<李&四>", "张三<&>'"}, {"a\nb\nc", "", "2"}}));
+
+        // A document type could define entities that expand without end.
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml",
+                                 "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + sheet(kSheetBody)}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“forms.xlsx”已损坏或不完整，无法读取。"));
+        // A tag left open at the end.
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml",
+                                 sheet(kSheetBody).chopped(20) + "<row r=\"9\"><c r=\"A9"}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“forms.xlsx”已损坏或不完整，无法读取。"));
+    }
+
     void damagedXlsxIsRefusedWithAReason() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.xlsx");
@@ -330,6 +360,113 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { ListFileReader::readTable(oldFormat); }),
                  QStringLiteral("文件“renamed.xlsx”是旧版 Excel（.xls）格式或已加密，请在 "
                                 "Excel 中另存为 .xlsx 或 .csv 后再读取。"));
+    }
+
+    // Shared strings of 1 MB packed that would unpack to far more: refused by
+    // what they unpack to, before the memory fills.
+    void aWorkbookUnpackingBeyondTheLimitIsRefused() {
+        QTemporaryDir dir;
+        QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                             "main\">";
+        const QByteArray item = "<si><t>" + QByteArray(1000, 'x') + "</t></si>";
+        strings.reserve(210 * 1024 * 1024);
+        while (strings.size() < 205 * 1024 * 1024)
+            strings += item;
+        strings += "</sst>";
+        const QString path = dir.filePath("bomb.xlsx");
+        QVERIFY(writeZip(path, {{"xl/sharedStrings.xml", strings},
+                                {"xl/worksheets/sheet1.xml", sheet(kSheetBody)}}));
+        strings.clear();
+        strings.squeeze();
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“bomb.xlsx”解压后超过 200 MB，超出本程序读取名单的"
+                                "限度，未读取。请删去不需要的工作表、列和格式，或另存为 .csv "
+                                "后再读取。"));
+    }
+
+    // A value far right in every row (column XFD) is left out and counted;
+    // the rows stay as narrow as their kept cells.
+    void cellsFarRightAreCountedNotKept() {
+        QTemporaryDir dir;
+        QByteArray rows;
+        for (int r = 1; r <= 20000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"inlineStr\"><is><t>n" + QByteArray::number(r) +
+                    "</t></is></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        rows += "<row r=\"20001\"><c r=\"BL20001\"><v>7</v></c><c r=\"BM20001\"><v>8</v></c>"
+                "</row>";
+        const QString path = dir.filePath("wide.xlsx");
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", sheet(rows)}}));
+        ListFileReader::ReadReport report;
+        const Table table = ListFileReader::readTable(path, {}, &report);
+        QCOMPARE(report.droppedCells, 20001);
+        QCOMPARE(table.size(), 20001);
+        QCOMPARE(ListFileReader::columnCount(table), ListFileReader::kKeptColumns);
+        for (int r = 0; r < 20000; ++r)
+            QCOMPARE(table[r], QStringList{QStringLiteral("n%1").arg(r + 1)});
+        QCOMPARE(table.last().last(), QStringLiteral("7"));
+    }
+
+    void rowsBeyondTheSheetLimitAreRefused_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("row number")
+            << QByteArray(R"(<row r="1048577"><c t="inlineStr"><is><t>x</t></is></c></row>)");
+        QTest::newRow("cell reference")
+            << QByteArray(R"(<row><c r="A1048577" t="inlineStr"><is><t>x</t></is></c></row>)");
+    }
+    void rowsBeyondTheSheetLimitAreRefused() {
+        QFETCH(QByteArray, body);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.xlsx");
+        QVERIFY(writeZip(path, {{"xl/worksheets/sheet1.xml", sheet(body)}}));
+        QCOMPARE(errorOf([&] { ListFileReader::readTable(path); }),
+                 QStringLiteral("Excel 文件“long.xlsx”的行数超过 1048576 行，超出本程序读取名单"
+                                "的限度，未读取。"));
+        // The last row of the sheet is read.
+        QVERIFY(
+            writeZip(path, {{"xl/worksheets/sheet1.xml",
+                             sheet(R"(<row r="1048576"><c r="B1048576"><v>5</v></c></row>)")}}));
+        const Table table = ListFileReader::readTable(path);
+        QCOMPARE(table.size(), 1048576);
+        QCOMPARE(table.last(), QStringList({"", "5"}));
+    }
+
+    // A tab or line break inside a field never shifts a column, and every
+    // row has as many fields as the header.
+    void tabListsKeepTheirColumns_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("expected");
+        const QString body = QStringLiteral("名字\t部门\t券数\t\r\n张伟 市场部\t市场部\t2\t\r\n"
+                                            "甲  乙\t\t\t\r\n");
+        QTest::newRow("the usual text file") << "txt文件" << QByteArray("UTF-8") << body.toUtf8();
+        QTest::newRow("UTF-8 with a mark")
+            << TabListFormat::utf8BomName() + "(*.txt)" << QByteArray("GBK")
+            << QByteArray("\xEF\xBB\xBF") + body.toUtf8();
+        QTest::newRow("GBK") << TabListFormat::gbkName() << QByteArray("UTF-8")
+                             << TextCodec::encode(body, "GBK");
+    }
+    void tabListsKeepTheirColumns() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("l.txt");
+        const QList<QStringList> rows = {{"张伟\t市场部", "市场部", "2", "extra"}, {"甲\r\n乙"}};
+        writeTabList(
+            path, {"名字", "部门", "券数"}, int(rows.size()), [&](int r) { return rows[r]; }, codec,
+            TabListFormat::encodingOfKind(kind));
+        QCOMPARE(readFile(path), expected);
+    }
+
+    void theSaveDialogOffersTheExtraTextKindsAfterTheUsualOnes() {
+        QCOMPARE(
+            TabListFormat::withExtraTextKinds("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx"),
+            QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx|"
+                           "文本文件 UTF-8（带 BOM）(*.txt)|*.txt|文本文件 GBK(*.txt)|*.txt"));
+        QCOMPARE(TabListFormat::encodingOfKind("Excel 工作簿(*.xlsx)"), TabListEncoding::Codec);
+        QCOMPARE(tabListField("a\tb\r\nc"), QStringLiteral("a b  c"));
     }
 
     void columnHelpers() {

@@ -91,6 +91,10 @@ private Q_SLOTS:
             c.empty = empty;
             return c;
         };
+        auto junk = [](NameCounts c, qint64 lines) {
+            c.junk = lines;
+            return c;
+        };
         QTest::newRow("final line break") << QStringList{} << "Ann\nBob\n"
                                           << counts(2, 0, 0) << QStringList{"Ann", "Bob"};
         QTest::newRow("blank and tab-only lines") << QStringList{} << "Ann\n\n   \n\t\t\n\r\nBob"
@@ -102,6 +106,12 @@ private Q_SLOTS:
             << QStringList{"Ann", QString::fromUtf16(u"王  五"),
                            QString::fromUtf16(u"\u3000Cy\u3000"), "Dan",
                            QString::fromUtf16(u"\u00a0Eve")};
+        QTest::newRow("control characters inside a line: junk, counted")
+            << QStringList{}
+            << QStringLiteral("Ann\nA") + QChar(0) +
+                   QStringLiteral("B\nx\x07y\n\x01"
+                                  "Bob\x02")
+            << junk(counts(2, 0, 0), 2) << QStringList{"Ann", "Bob"};
         QTest::newRow("the same name twice in one paste")
             << QStringList{} << "Ann\nBob\n Ann" << counts(2, 1, 0) << QStringList{"Ann", "Bob"};
         QTest::newRow("Tom vs tom")

@@ -1,5 +1,7 @@
 #include "CoreTestSupport.h"
 
+#include "core/names/NameBatchWriter.h"
+#include "core/names/Tickets.h"
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
@@ -584,6 +586,87 @@ private Q_SLOTS:
         sqlite3_close(other);
         QCOMPARE(testStore().missingExtrasWarning(), QString());
         QVERIFY(databaseExtras(kDatabaseFile).voidMark);
+    }
+
+    void ticketCountsOutsideOneToAThousandCountAsOne_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("tickets");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("NULL") << QVariant() << 1 << true;
+        QTest::newRow("integer") << QVariant(qint64(5)) << 5 << true;
+        QTest::newRow("upper bound") << QVariant(qint64(1000)) << 1000 << true;
+        QTest::newRow("zero") << QVariant(qint64(0)) << 1 << false;
+        QTest::newRow("negative") << QVariant(qint64(-3)) << 1 << false;
+        QTest::newRow("too many") << QVariant(qint64(1001)) << 1 << false;
+        QTest::newRow("huge") << QVariant(qint64(1) << 40) << 1 << false;
+        QTest::newRow("whole real") << QVariant(3.0) << 3 << true;
+        QTest::newRow("fraction") << QVariant(2.5) << 1 << false;
+        QTest::newRow("text digits") << QVariant(QStringLiteral(" 7 ")) << 7 << true;
+        QTest::newRow("text word") << QVariant(QStringLiteral("abc")) << 1 << false;
+        QTest::newRow("text sign") << QVariant(QStringLiteral("+2")) << 1 << false;
+        QTest::newRow("empty text") << QVariant(QString()) << 1 << false;
+        QTest::newRow("blob") << QVariant(QByteArray("\x01", 1)) << 1 << false;
+    }
+    void ticketCountsOutsideOneToAThousandCountAsOne() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, tickets);
+        QFETCH(bool, valid);
+        bool usable = !valid;
+        QCOMPARE(Tickets::fromStored(stored, &usable), tickets);
+        QCOMPARE(usable, valid);
+        if (stored.typeId() == QMetaType::QString && !stored.isNull())
+            QCOMPARE(Tickets::parse(stored.toString()),
+                     valid ? std::optional<int>(tickets) : std::nullopt);
+    }
+
+    // Files of other clients and of older versions get the two columns; what
+    // another client stores there is read with the same rule.
+    void groupAndTicketsAreAddedAndReadWhateverAnotherClientStored() {
+        TestEnv env;
+        makeForeignDatabase(env);
+        env.exec("insert into tb_Name(Title) values('old')");
+        QVERIFY(databaseExtras(kDatabaseFile).nameDetails);
+        QVERIFY(testStore().hasNameDetails());
+        env.exec("insert into tb_Name(Title, GroupName, Tickets) values"
+                 "('a', '市场部', 3), ('b', '', 'x'), ('c', null, 0), ('d', '研发部', 1000),"
+                 "('e', 'g', 2.5)");
+        QStringList seen;
+        for (const NameDetails& d : testStore().nameDetails())
+            seen << QStringLiteral("%1|%2|%3").arg(d.group).arg(d.tickets).arg(d.ticketsValid);
+        QCOMPARE(seen,
+                 QStringList({"|1|1", "市场部|3|1", "|1|0", "|1|0", "研发部|1000|1", "g|1|0"}));
+        const qint64 id = env.scalar("select id from tb_Name where Title = 'a'").toLongLong();
+        QVERIFY(testStore().updateNameGroup(id, QString()).ok);
+        QVERIFY(testStore().updateNameTickets(id, 7).ok);
+        QCOMPARE(env.scalar("select ifnull(GroupName, 'NULL') || '/' || Tickets || typeof(Tickets)"
+                            " from tb_Name where id = " +
+                            QString::number(id)),
+                 QStringLiteral("NULL/7integer"));
+        // The participant list's statement stays as every client knows it.
+        QCOMPARE(testStore().participants(false).size(), 6);
+    }
+
+    void aBatchStoresGroupAndTickets() {
+        TestEnv env;
+        struct Row {
+            QString title, group;
+            std::optional<int> tickets;
+        };
+        const QList<Row> rows = {{"张伟", "市场部", 2},
+                                 {"李娜", "", std::nullopt},
+                                 {"王芳", "研发部", std::nullopt},
+                                 {"赵磊", "", 5}};
+        const RunResult r =
+            runNameBatch(testStore(), rows.size(), {}, [&](NameBatchWriter& w, qint64 i) {
+                if (w.add(rows[i].title, rows[i].group, rows[i].tickets))
+                    ++w.counts().stored;
+            });
+        QVERIFY(r.complete);
+        QCOMPARE(r.counts.stored, 4);
+        QCOMPARE(env.column("select Title || '/' || ifnull(GroupName, 'NULL') || '/' || "
+                            "ifnull(Tickets, 'NULL') || typeof(Tickets) from tb_Name order by id"),
+                 QStringList({"张伟/市场部/2integer", "李娜/NULL/NULLnull", "王芳/研发部/NULLnull",
+                              "赵磊/NULL/5integer"}));
     }
 
     void aFailingStatementReportsItsError() {

@@ -91,7 +91,8 @@ private Q_SLOTS:
 
         const QByteArray expected = kHeader + QByteArray("1\tTom\t\t\r\n") +
                                     QStringLiteral("2\t张三\t一等奖\t\r\n").toUtf8() +
-                                    QByteArray("3\ta\tb \"q\"\tx\ny\t\r\n"); // no quoting
+                                    // no quoting; a tab or line break is a blank
+                                    QByteArray("3\ta b \"q\"\tx y\t\r\n");
         QCOMPARE(readAll(path), expected);
         // The save dialog: proposed name, filter; no question, no confirmation.
         QCOMPARE(Script::log().size(), 1);

@@ -133,29 +133,31 @@ private Q_SLOTS:
         QVERIFY(!chooser.shown());
     }
 
-    void aTableAsksForTheColumn() {
+    // Several columns go to the import area as they are, a tab between two
+    // cells, for the import's column chooser; cells right of column BL are
+    // left out and the operator is told.
+    void aTableFillsTheAreaWithItsColumns() {
         QTemporaryDir dir;
         const QString path = dir.filePath("list.xlsx");
         QString error;
         QVERIFY(XlsxWriter::write(path, {"序号", "编号", "姓名"},
-                                  {{"1", "007", "张三"}, {"2", "008", "李四"}}, &error));
+                                  {{"1", "007", "张\t三"}, {"2", "", "李\n四", ""}}, &error));
         Dialogs::Script::answerOpenFile(path);
-        {
-            ChooserDriver chooser([](ListColumnDialog* d) {
-                d->setColumn(1);
-                d->setSkipHeader(true);
-                QTest::mouseClick(d->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
-            });
-            QCOMPARE(readListFromFile(nullptr), QStringList({"007", "008"}));
-            QVERIFY(chooser.shown());
-        }
+        ChooserDriver chooser([](ListColumnDialog* d) { d->reject(); });
+        QCOMPARE(readListFromFile(nullptr),
+                 QStringList({"序号\t编号\t姓名", "1\t007\t张 三", "2\t\t李 四"}));
+        QVERIFY(!chooser.shown());
+        QVERIFY(Dialogs::Script::texts(Dialogs::Kind::Message).isEmpty());
+
+        QStringList wide(70, QStringLiteral("x"));
+        QVERIFY(XlsxWriter::write(path, {"姓名"}, {wide, {"李四"}}, &error));
         Dialogs::Script::answerOpenFile(path);
-        ChooserDriver chooser([](ListColumnDialog* d) {
-            QTest::mouseClick(d->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
-        });
-        QCOMPARE(readListFromFile(nullptr), std::nullopt);
-        QVERIFY(chooser.shown());
-        QVERIFY(Dialogs::Script::texts(Dialogs::Kind::Error).isEmpty());
+        const std::optional<QStringList> lines = readListFromFile(nullptr);
+        QVERIFY(lines);
+        QCOMPARE(lines->size(), 3);
+        QCOMPARE(lines->at(1).count(u'\t'), 63);
+        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Message),
+                 QStringList{"文件“list.xlsx”中 BL 列右侧的 6 个单元格未读取。"});
     }
 
     void unreadableFilesShowTheReason_data() {

@@ -26,6 +26,7 @@ NameBatchWriter::NameBatchWriter(const Store& store, qint64 total, RunPause paus
     const NameBatchStatements statements = store.prepareNameBatch(*m_batch);
     m_exists = statements.exists;
     m_insert = statements.insert;
+    m_insertDetailed = statements.insertDetailed;
     m_pieceStart = nowNs();
 }
 
@@ -52,6 +53,18 @@ bool NameBatchWriter::exists(const QString& title) {
 
 bool NameBatchWriter::add(const QString& title) {
     const StatementResult r = m_batch->exec(m_insert, {title});
+    if (r)
+        return true;
+    m_statementErrors << r.error;
+    checkPiece();
+    return false;
+}
+
+bool NameBatchWriter::add(const QString& title, const QString& group, std::optional<int> tickets) {
+    if (m_insertDetailed < 0 || (group.isEmpty() && !tickets))
+        return add(title);
+    const QString count = tickets ? QString::number(*tickets) : QString();
+    const StatementResult r = m_batch->exec(m_insertDetailed, {title, group, count});
     if (r)
         return true;
     m_statementErrors << r.error;

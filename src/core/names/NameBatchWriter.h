@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SqlBatch;
 class Store;
@@ -15,6 +16,7 @@ struct NameCounts {
     qint64 duplicates = 0;
     qint64 empty = 0;    // import: blank lines
     qint64 excluded = 0; // generator: texts holding the excluded digits
+    qint64 junk = 0;     // import: lines holding control characters, left out
     bool operator==(const NameCounts&) const = default;
 };
 
@@ -53,6 +55,10 @@ public:
     bool exists(const QString& title);
     // Stores a new entry. False when the insert failed (its error is kept).
     bool add(const QString& title);
+    // Stores a new entry with its group (empty: none) and ticket count (none:
+    // NULL, which counts as 1). Without the columns in the file only the text
+    // is stored. False when the insert failed (its error is kept).
+    bool add(const QString& title, const QString& group, std::optional<int> tickets);
     // The counters of the current piece; the caller counts its items here.
     NameCounts& counts() { return m_counts; }
     // True when the engine dropped the open piece after an error: the counters
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<SqlBatch> m_batch;
     int m_exists = -1;
     int m_insert = -1;
+    int m_insertDetailed = -1;
     RunPause m_pause;
     qint64 m_total = 0;
     qint64 m_done = 0;

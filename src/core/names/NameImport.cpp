@@ -1,5 +1,6 @@
 #include "core/names/NameImport.h"
 
+#include "core/names/ColumnImport.h"
 #include "core/support/AsciiText.h"
 
 namespace NameImport {
@@ -49,6 +50,8 @@ RunResult importNames(const Store& store, const QStringList& lines, const RunPau
         NameCounts& counts = writer.counts();
         if (name.isEmpty())
             ++counts.empty;
+        else if (ColumnImport::hasControlCharacters(name))
+            ++counts.junk; // pasted binary, no name
         else if (writer.exists(name))
             ++counts.duplicates;
         else if (writer.add(name))

@@ -18,7 +18,9 @@ qsizetype countLines(QStringView text);
 // Stores every line that is not empty after trimming (characters of code 32
 // and below at both ends; inner blanks and other kinds of blank stay) and not
 // yet an entry (ASCII letter case ignored). A text met twice is stored once
-// and then counted as a duplicate. Counts stored, duplicates and empty lines.
+// and then counted as a duplicate. A line holding control characters inside
+// is junk (pasted binary): left out and counted. Counts stored, duplicates,
+// empty lines and junk.
 RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause = {});
 
 } // namespace NameImport

@@ -57,6 +57,8 @@ const char kDrawLogSchema[] =
     " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never removed'); END;"
     "COMMIT;";
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
+const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
+const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
 
 // Adds what is missing of the extras to a file that has the schema. A file
 // without tb_Name gets nothing: it is no database of the draw (yet).
@@ -77,7 +79,12 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kDrawLogSchema);
     if (!hasColumn(db, "tb_Name", "VoidPrizeID"))
         run(kVoidMarkSchema);
+    if (!hasColumn(db, "tb_Name", "GroupName"))
+        run(kGroupSchema);
+    if (!hasColumn(db, "tb_Name", "Tickets"))
+        run(kTicketsSchema);
     e.drawLog = hasTable(db, "tb_DrawLog");
+    e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
     // "IF NOT EXISTS" passes over a view or index of that name without a word.
     if (!e.drawLog && e.error.isEmpty())
@@ -86,7 +93,7 @@ DatabaseExtras setUpExtras(sqlite3* db) {
 }
 
 bool complete(const DatabaseExtras& e) {
-    return e.drawLog && e.voidMark;
+    return e.drawLog && e.voidMark && e.nameDetails;
 }
 
 } // namespace
@@ -151,7 +158,7 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
         return e;
     }
     if (Connection::extrasComplete(path))
-        return DatabaseExtras{true, true, QString()};
+        return DatabaseExtras{true, true, true, QString()};
     // Only a complete set-up is remembered; after a failure (the file locked
     // by another client, say) the next call tries again.
     const DatabaseExtras e = setUpExtras(c.db);

@@ -7,12 +7,14 @@ struct sqlite3;
 
 // What the program keeps in the database beside the tables and view every
 // client knows: the draw log (table tb_DrawLog) and the mark of a voided win
-// (column VoidPrizeID of tb_Name). A file that lacks them gets them when it
-// is first asked about; when that fails the program works without them.
+// (column VoidPrizeID of tb_Name), and a participant's group and tickets
+// (columns GroupName and Tickets of tb_Name). A file that lacks them gets them
+// when it is first asked about; when that fails the program works without them.
 struct DatabaseExtras {
     bool drawLog = false;
     bool voidMark = false;
-    QString error; // the engine's reason when one of them could not be added
+    bool nameDetails = false; // GroupName and Tickets
+    QString error;            // the engine's reason when one of them could not be added
 };
 
 // The extras of the database file (relative to the program folder), set up

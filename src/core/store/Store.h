@@ -61,6 +61,14 @@ struct Participant {
     QString prizeTitle; // the title of the prize won; empty when none
 };
 
+// A participant's group and tickets, as the participant list shows them.
+struct NameDetails {
+    qint64 id = 0;
+    QString group;            // empty when none (NULL or an empty text)
+    int tickets = 1;          // NULL and every unusable value count as 1
+    bool ticketsValid = true; // false when the stored value was unusable
+};
+
 // A prize with its winners, for the results view.
 struct PrizeResult {
     QString title;
@@ -119,6 +127,9 @@ struct RoundRecord {
 struct NameBatchStatements {
     int exists = -1; // one parameter: the text folded to lower case in A-Z
     int insert = -1; // one parameter: the text
+    // Three parameters: the text, the group and the ticket count (an empty
+    // text stores NULL); -1 when the file has no such columns.
+    int insertDetailed = -1;
 };
 
 // Called now and then during long reads, so the screen can keep repainting.
@@ -199,6 +210,14 @@ public:
     StatementResult updateName(qint64 id, const QString& title);
     StatementResult deleteName(qint64 id);
     StatementResult deleteAllNames();
+    // True when the file has the columns of a participant's group and tickets.
+    bool hasNameDetails() const;
+    // Group and tickets of every entry in id order (empty without the columns).
+    QList<NameDetails> nameDetails() const;
+    // Sets an entry's group; an empty text stores NULL.
+    StatementResult updateNameGroup(qint64 id, const QString& group);
+    // Sets an entry's ticket count; the caller checks it (Tickets::parse).
+    StatementResult updateNameTickets(qint64 id, int tickets);
     // Prepares on `batch` the statements of a run that stores many entries.
     NameBatchStatements prepareNameBatch(SqlBatch& batch) const;
 

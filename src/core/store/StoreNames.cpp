@@ -1,3 +1,5 @@
+#include "core/names/Tickets.h"
+#include "core/store/Schema.h"
 #include "core/store/SqlText.h"
 #include "core/store/Store.h"
 #include "core/store/StoreSupport.h"
@@ -55,6 +57,41 @@ StatementResult Store::deleteAllNames() {
     return run({QStringLiteral(" delete from tb_Name ")});
 }
 
+bool Store::hasNameDetails() const {
+    return databaseExtras(m_file).nameDetails;
+}
+
+QList<NameDetails> Store::nameDetails() const {
+    QList<NameDetails> out;
+    if (!hasNameDetails())
+        return out;
+    QueryResult r =
+        query(m_file, {QStringLiteral(" select id, GroupName, Tickets "),
+                       QStringLiteral(" from tb_Name "), QStringLiteral(" order by id asc ")});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next()) {
+        NameDetails d;
+        d.id = r.value(0).toLongLong();
+        d.group = r.value(1).toString();
+        d.tickets = Tickets::fromStored(r.value(2), &d.ticketsValid);
+        out << d;
+    }
+    return out;
+}
+
+StatementResult Store::updateNameGroup(qint64 id, const QString& group) {
+    return run({QStringLiteral(" update tb_Name set "),
+                QStringLiteral(" GroupName =") +
+                    (group.isEmpty() ? QStringLiteral("null") : quoteSql(group)),
+                QStringLiteral(" where id =") + QString::number(id)});
+}
+
+StatementResult Store::updateNameTickets(qint64 id, int tickets) {
+    return run({QStringLiteral(" update tb_Name set "),
+                QStringLiteral(" Tickets =") + QString::number(tickets),
+                QStringLiteral(" where id =") + QString::number(id)});
+}
+
 NameBatchStatements Store::prepareNameBatch(SqlBatch& batch) const {
     // The same rules as the single-entry operations, with the text bound
     // instead of quoted into the statement.
@@ -64,5 +101,9 @@ NameBatchStatements Store::prepareNameBatch(SqlBatch& batch) const {
                       QStringLiteral(" where Lower(Title) = ?")}));
     s.insert = batch.prepare(joinSqlLines(
         {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")}));
+    if (hasNameDetails())
+        s.insertDetailed = batch.prepare(
+            joinSqlLines({QStringLiteral(" insert into tb_Name(Title, GroupName, Tickets) "),
+                          QStringLiteral(" values(?, nullif(?, ''), nullif(?, ''))")}));
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/AppError.h"
 #include "core/support/TextCodec.h"
+#include "core/support/XmlScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@ namespace {
 // Excel's limits; a reference beyond them means a damaged sheet.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// What a workbook may unpack to, all parts read together: a small file that
+// inflates beyond (a "zip bomb") is refused before it fills the memory.
+constexpr qint64 kMaxUnpackedBytes = 200 * 1024 * 1024;
 // How often the reader reports progress: every so many rows or bytes.
 constexpr int kRowsPerReport = 4096;
 constexpr qint64 kBytesPerReport = 256 * 1024;
@@ -27,6 +31,25 @@ QString shownName(const QString& fileName) {
 
 [[noreturn]] void failNotText(const QString& fileName) {
     throw AppError(QStringLiteral("文件“%1”不是文本文件（含有二进制内容），无法作为名单读取。")
+                       .arg(shownName(fileName)));
+}
+
+[[noreturn]] void failTooBig(const QString& fileName) {
+    throw AppError(
+        QStringLiteral("Excel 文件“%1”解压后超过 200 MB，超出本程序读取名单的限度，"
+                       "未读取。请删去不需要的工作表、列和格式，或另存为 .csv 后再读取。")
+            .arg(shownName(fileName)));
+}
+
+[[noreturn]] void failTooManyRows(const QString& fileName) {
+    throw AppError(
+        QStringLiteral("Excel 文件“%1”的行数超过 1048576 行，超出本程序读取名单的限度，未读取。")
+            .arg(shownName(fileName)));
+}
+
+[[noreturn]] void failOutOfMemory(const QString& fileName) {
+    throw AppError(QStringLiteral("文件“%1”太大，内存不足，无法读取。请把名单分成几个文件，"
+                                  "或删去不需要的列后再读取。")
                        .arg(shownName(fileName)));
 }
 
@@ -100,28 +123,30 @@ QString unescapeXString(const QString& s) {
 }
 
 // Hands one zip entry to QXmlStreamReader as it is inflated.
+// `onRead` is told the bytes inflated and answers false to stop there.
 class EntryDevice : public QIODevice {
 public:
-    EntryDevice(unzFile zip, std::function<void(int)> onRead)
+    EntryDevice(unzFile zip, std::function<bool(int)> onRead)
         : m_zip(zip), m_onRead(std::move(onRead)) {}
     bool isSequential() const override { return true; }
     bool failed() const { return m_failed; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
+        if (m_failed)
+            return -1;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin<qint64>(maxSize, 1 << 20)));
-        if (n < 0) {
+        if (n < 0 || !m_onRead(n)) {
             m_failed = true;
             return -1;
         }
-        m_onRead(n);
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     unzFile m_zip;
-    std::function<void(int)> m_onRead;
+    std::function<bool(int)> m_onRead;
     bool m_failed = false;
 };
 
@@ -149,33 +174,61 @@ public:
         unz_file_info64 info{};
         if (has(entry) &&
             unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
-            m_total += qint64(info.uncompressed_size);
+            m_total += qint64(qMin<quint64>(info.uncompressed_size, kMaxUnpackedBytes + 1));
+        // What the entries say of themselves is refused at once; what they
+        // hide is counted as they inflate.
+        if (m_total > kMaxUnpackedBytes)
+            failTooBig(m_path);
     }
 
     // Parses one entry with `reader`, which reads the XML it is handed.
     template <typename Reader> void parse(const QString& entry, Reader&& reader) {
         if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
             failDamagedWorkbook(m_path);
-        EntryDevice device(m_zip, [this](int bytes) { advance(bytes); });
+        EntryDevice device(m_zip, [this](int bytes) { return advance(bytes); });
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&device);
         reader(xml);
         const bool xmlOk = !xml.hasError();
         // Reports a checksum mismatch once the whole entry has been read.
         const int closed = unzCloseCurrentFile(m_zip);
+        if (m_done > kMaxUnpackedBytes)
+            failTooBig(m_path);
         if (!xmlOk || device.failed() || closed != UNZ_OK)
+            failDamagedWorkbook(m_path);
+    }
+
+    // The same for the big parts, read with the fast scanner; `reader`
+    // answers false for content that is not what a sheet holds.
+    template <typename Reader> void scan(const QString& entry, Reader&& reader) {
+        if (!has(entry) || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            failDamagedWorkbook(m_path);
+        EntryDevice device(m_zip, [this](int bytes) { return advance(bytes); });
+        device.open(QIODevice::ReadOnly);
+        XmlScanner xml(&device);
+        bool ok = reader(xml);
+        // The whole entry is read, so that its checksum is tested.
+        while (ok && xml.token() != XmlScanner::EndOfDocument)
+            ok = xml.next() != XmlScanner::Malformed;
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (m_done > kMaxUnpackedBytes)
+            failTooBig(m_path);
+        if (!ok || device.failed() || closed != UNZ_OK)
             failDamagedWorkbook(m_path);
     }
 
 private:
     static constexpr int kCaseInsensitive = 2;
 
-    void advance(int bytes) {
+    bool advance(int bytes) {
         m_done += bytes;
+        if (m_done > kMaxUnpackedBytes)
+            return false;
         if (m_progress && m_total > 0 && m_done - m_reported >= kBytesPerReport) {
             m_reported = m_done;
             m_progress(qMin(1.0, double(m_done) / double(m_total)));
         }
+        return true;
     }
 
     [[noreturn]] void failOpen() {
@@ -216,50 +269,133 @@ QString relationshipId(const QXmlStreamAttributes& attributes) {
     return QString();
 }
 
-// The text of a shared or inline string: its <t>, or the <t> of every rich-text
-// run; phonetic hints (<rPh>) are not part of the text.
-QString readStringItem(QXmlStreamReader& xml) {
-    QString text;
-    const QString end = xml.name().toString();
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"t")
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (xml.name() == u"rPh")
-                xml.skipCurrentElement();
-        } else if (xml.isEndElement() && xml.name() == end) {
+// The text of a shared or inline string, from the item's start tag to its
+// end tag: its <t>, or the <t> of every rich-text run; phonetic hints (<rPh>)
+// are not part of the text. False when the document ends or breaks first.
+bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+    int inText = 0;
+    int inHint = 0;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::StartElement:
+            if (xml.name() == "rPh")
+                ++inHint;
+            else if (xml.name() == "t")
+                ++inText;
             break;
+        case XmlScanner::EndElement:
+            if (xml.name() == "rPh")
+                --inHint;
+            else if (xml.name() == "t")
+                --inText;
+            else if (xml.name() == end) {
+                *text = unescapeXString(*text);
+                return true;
+            }
+            break;
+        case XmlScanner::Characters:
+            if (inText > 0 && inHint <= 0)
+                xml.appendText(*text);
+            break;
+        default:
+            return false;
         }
     }
-    return unescapeXString(text);
 }
 
-// "C5" -> column 2, row 4 (both zero-based); false for anything else.
-bool parseReference(QStringView ref, int* column, int* row) {
+// "C5" -> column 2, row 4 (both zero-based); false for anything else. Rows
+// beyond the sheet's limit pass, for the caller to name.
+bool parseReference(QByteArrayView ref, int* column, int* row) {
     qsizetype i = 0;
     int c = 0;
-    while (i < ref.size() && i < 3 && ref.at(i) >= u'A' && ref.at(i) <= u'Z') {
-        c = c * 26 + (ref.at(i).unicode() - u'A' + 1);
+    while (i < ref.size() && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z') {
+        c = c * 26 + (ref[i] - 'A' + 1);
         ++i;
     }
-    if (i == 0 || c > kMaxColumns || i == ref.size())
+    if (i == 0 || c > kMaxColumns || i == ref.size() || ref.size() - i > 9)
         return false;
-    bool ok = false;
-    const int r = ref.sliced(i).toInt(&ok);
-    if (!ok || r < 1 || r > kMaxRows || !ref.at(i).isDigit())
+    int r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    if (r < 1)
         return false;
     *column = c - 1;
     *row = r - 1;
     return true;
 }
 
-void place(Table& table, int row, int column, const QString& text) {
+void place(Table& table, int row, int column, QString&& text) {
     if (table.size() <= row)
         table.resize(row + 1);
     QStringList& cells = table[row];
-    if (cells.size() <= column)
+    if (cells.size() <= column) {
+        // A row is mostly as wide as the one before: room for that at once.
+        if (cells.isEmpty() && row > 0)
+            cells.reserve(qMax(column + 1, int(table.at(row - 1).size())));
         cells.resize(column + 1);
-    cells[column] = text;
+    }
+    cells[column] = std::move(text);
+}
+
+// The workbook's shared strings in one text: a workbook of millions of tiny
+// strings costs an offset each, not a string object each.
+class SharedStrings {
+public:
+    void reserve(qsizetype count) { m_starts.reserve(count); }
+    void append(QStringView text) {
+        m_starts.append(m_text.size());
+        m_text += text;
+    }
+    qsizetype size() const { return m_starts.size(); }
+    QString at(qsizetype i) const {
+        const qsizetype start = m_starts.at(i);
+        const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
+        return m_text.mid(start, end - start);
+    }
+
+private:
+    QString m_text;
+    QList<qsizetype> m_starts;
+};
+
+// The value of a cell: its <v> (or the string of an inline one), read up to
+// the cell's end tag; false when the document ends or breaks first.
+bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::StartElement:
+            if (xml.name() == "v") {
+                XmlScanner::Token t;
+                while ((t = xml.next()) == XmlScanner::Characters)
+                    xml.appendText(*value);
+                if (t != XmlScanner::EndElement)
+                    return false;
+            } else if (xml.name() == "is") {
+                if (!scanStringItem(xml, "is", inlineText))
+                    return false;
+            } else if (!xml.skipElement()) { // the formula, extensions
+                return false;
+            }
+            break;
+        case XmlScanner::EndElement:
+            if (xml.name() == "c")
+                return true;
+            break;
+        case XmlScanner::Characters:
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+enum class CellType { Shared, Inline, Formula, Value };
+
+int toInt(QByteArrayView digits, bool* ok) {
+    return QLatin1StringView(digits).toInt(ok);
 }
 
 } // namespace
@@ -386,7 +522,7 @@ Table parseDelimited(const QString& text, QChar separator, const Progress& progr
     return rows;
 }
 
-Table readXlsx(const QString& path, const Progress& progress) {
+Table readXlsx(const QString& path, const Progress& progress, ReadReport* report) {
     Workbook book(path, progress);
 
     // The first sheet and the shared strings, found through the workbook's
@@ -431,101 +567,145 @@ Table readXlsx(const QString& path, const Progress& progress) {
     book.expect(stringsEntry);
     book.expect(sheetEntry);
 
-    QStringList shared;
+    SharedStrings shared;
     if (book.has(stringsEntry)) {
-        book.parse(stringsEntry, [&](QXmlStreamReader& xml) {
-            while (!xml.atEnd()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement) {
-                    if (xml.name() == u"sst") {
-                        const int count =
-                            xml.attributes().value(QLatin1String("uniqueCount")).toInt();
+        book.scan(stringsEntry, [&](XmlScanner& xml) {
+            QString item;
+            for (;;) {
+                switch (xml.next()) {
+                case XmlScanner::StartElement:
+                    if (xml.name() == "sst") {
+                        bool ok = false;
+                        const int count = toInt(xml.attribute("uniqueCount"), &ok);
                         shared.reserve(qBound(0, count, kMaxRows));
-                    } else if (xml.name() == u"si") {
-                        shared.append(readStringItem(xml));
+                    } else if (xml.name() == "si") {
+                        item.clear();
+                        if (!scanStringItem(xml, "si", &item))
+                            return false;
+                        shared.append(item);
                     }
+                    break;
+                case XmlScanner::EndOfDocument:
+                    return true;
+                case XmlScanner::Malformed:
+                    return false;
+                default:
+                    break;
                 }
             }
         });
     }
 
     Table table;
-    book.parse(sheetEntry, [&](QXmlStreamReader& xml) {
+    qint64 dropped = 0;
+    bool tooManyRows = false;
+    book.scan(sheetEntry, [&](XmlScanner& xml) {
         int row = -1;
         int column = -1;
-        bool damaged = false;
-        while (!xml.atEnd() && !damaged) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+        QString value;
+        QString inlineText;
+        for (;;) {
+            const XmlScanner::Token token = xml.next();
+            if (token == XmlScanner::EndOfDocument)
+                return true;
+            if (token == XmlScanner::Malformed)
+                return false;
+            if (token != XmlScanner::StartElement)
                 continue;
-            if (xml.name() == u"row") {
-                bool ok = false;
-                const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                if (ok && (r < 1 || r > kMaxRows)) {
-                    damaged = true;
-                    break;
+            const QByteArrayView name = xml.name();
+            if (name == "row") {
+                const QByteArrayView r = xml.attribute("r");
+                if (r.isEmpty()) {
+                    ++row;
+                } else {
+                    bool ok = false;
+                    const qint64 n = QLatin1StringView(r).toLongLong(&ok);
+                    if (!ok || n < 1)
+                        return false;
+                    row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
                 }
-                row = ok ? r - 1 : row + 1;
+                if (row >= kMaxRows) {
+                    tooManyRows = true;
+                    return true;
+                }
                 column = -1;
-            } else if (xml.name() == u"c") {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView ref = a.value(QLatin1String("r"));
-                if (ref.isEmpty()) {
+            } else if (name == "c") {
+                const QByteArrayView ref = xml.attribute("r");
+                if (ref.isEmpty())
                     ++column;
-                } else if (!parseReference(ref, &column, &row)) {
-                    damaged = true;
-                    break;
+                else if (!parseReference(ref, &column, &row))
+                    return false;
+                if (row < 0 || column >= kMaxColumns)
+                    return false;
+                if (row >= kMaxRows) {
+                    tooManyRows = true;
+                    return true;
                 }
-                if (row < 0 || column >= kMaxColumns) {
-                    damaged = true;
-                    break;
+                // Far right cells are not kept: one stray cell in column XFD
+                // would otherwise make every row 16,384 cells wide.
+                if (column >= kKeptColumns) {
+                    ++dropped;
+                    if (!xml.skipElement())
+                        return false;
+                    continue;
                 }
-                const QString type = a.value(QLatin1String("t")).toString();
-                QString value;
-                QString inlineText;
-                while (xml.readNext() != QXmlStreamReader::Invalid) {
-                    if (xml.isStartElement()) {
-                        if (xml.name() == u"v")
-                            value = xml.readElementText();
-                        else if (xml.name() == u"is")
-                            inlineText = readStringItem(xml);
-                        else
-                            xml.skipCurrentElement(); // the formula, extensions
-                    } else if (xml.isEndElement() && xml.name() == u"c") {
-                        break;
-                    }
-                }
+                const QByteArrayView t = xml.attribute("t");
+                const CellType type = t == "s"           ? CellType::Shared
+                                      : t == "inlineStr" ? CellType::Inline
+                                      : t == "str"       ? CellType::Formula
+                                                         : CellType::Value;
+                value.truncate(0);
+                inlineText.truncate(0);
+                if (!readCellContent(xml, &value, &inlineText))
+                    return false;
                 QString text;
-                if (type == u"s") {
+                if (type == CellType::Shared) {
                     bool ok = false;
                     const int index = value.toInt(&ok);
                     if (!ok || index < 0 || index >= shared.size()) {
-                        damaged = !value.isEmpty();
-                        if (damaged)
-                            break;
+                        if (!value.isEmpty())
+                            return false;
                     } else {
                         text = shared.at(index);
                     }
-                } else if (type == u"inlineStr") {
-                    text = inlineText;
-                } else if (type == u"str") {
+                } else if (type == CellType::Inline) {
+                    text = std::move(inlineText);
+                    inlineText = QString();
+                } else if (type == CellType::Formula) {
                     text = unescapeXString(value);
                 } else {
                     // Numbers, booleans ("1"/"0"), errors, dates: the stored text.
-                    text = value;
+                    text = std::move(value);
+                    value = QString();
                 }
                 if (!text.isEmpty())
-                    place(table, row, column, text);
+                    place(table, row, column, std::move(text));
             }
         }
-        if (damaged)
-            xml.raiseError(QStringLiteral("bad cell"));
     });
+    if (tooManyRows)
+        failTooManyRows(path);
+    if (report)
+        report->droppedCells = dropped;
     return table;
 }
 
-Table readTable(const QString& path, const Progress& progress) {
+Table readAnyTable(const QString& path, const Progress& progress, ReadReport* report);
+
+Table readTable(const QString& path, const Progress& progress, ReadReport* report) {
+    if (report)
+        *report = ReadReport{};
+    try {
+        return readAnyTable(path, progress, report);
+    } catch (const std::bad_alloc&) {
+        failOutOfMemory(path);
+    }
+}
+
+Table readAnyTable(const QString& path, const Progress& progress, ReadReport* report) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"xlsx")
-        return readXlsx(path, progress);
+        return readXlsx(path, progress, report);
     if (suffix == u"xls")
         throw AppError(QStringLiteral("不支持旧版 Excel（.xls）文件“%1”，请在 Excel 中另存为 "
                                       ".xlsx 或 .csv 后再读取。")
@@ -583,6 +763,30 @@ QStringList columnLines(const Table& table, int column, bool skipHeader) {
             line.replace(u'\r', u' ');
             line.replace(u'\n', u' ');
         }
+    }
+    while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList rowLines(const Table& table) {
+    QStringList lines;
+    lines.reserve(table.size());
+    for (const QStringList& row : table) {
+        qsizetype used = row.size();
+        while (used > 0 && row.at(used - 1).trimmed().isEmpty())
+            --used;
+        QString line;
+        for (qsizetype c = 0; c < used; ++c) {
+            if (c > 0)
+                line += u'\t';
+            const qsizetype at = line.size();
+            line += row.at(c);
+            for (qsizetype i = at; i < line.size(); ++i)
+                if (line.at(i) == u'\t' || line.at(i) == u'\r' || line.at(i) == u'\n')
+                    line[i] = u' ';
+        }
+        lines.append(line);
     }
     while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
         lines.removeLast();

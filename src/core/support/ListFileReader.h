@@ -20,10 +20,20 @@ using Table = QList<QStringList>;
 // window can repaint and show progress during a long read.
 using Progress = std::function<void(double share)>;
 
+// Cells right of this column (BL) are not kept, and counted instead.
+constexpr int kKeptColumns = 64;
+
+// What a read left out.
+struct ReadReport {
+    qint64 droppedCells = 0; // cells right of kKeptColumns (workbooks)
+};
+
 // Picks the reader by the file's ending: ".csv" (comma), ".tsv" (tab),
 // ".xlsx" (first sheet); any other ending is read as plain text, one row of
 // one cell per line.
-Table readTable(const QString& path, const Progress& progress = {});
+// An .xlsx is read as a stream, refused when it unpacks to more than 200 MB or
+// holds more than 1,048,576 rows. Running out of memory is told as such.
+Table readTable(const QString& path, const Progress& progress = {}, ReadReport* report = nullptr);
 
 // Text files. A byte-order mark decides the encoding (UTF-8, UTF-16, UTF-32);
 // without one the bytes must be UTF-8 or else GB18030 (which covers GBK and
@@ -37,7 +47,7 @@ Table parseDelimited(const QString& text, QChar separator, const Progress& progr
 
 // The first sheet of an .xlsx workbook, cells placed by their references
 // ("C5"): the table has as many rows as the last row holding a value.
-Table readXlsx(const QString& path, const Progress& progress = {});
+Table readXlsx(const QString& path, const Progress& progress = {}, ReadReport* report = nullptr);
 
 int columnCount(const Table& table);
 // The first column holding a non-blank cell; 0 when there is none.
@@ -49,6 +59,10 @@ QStringList columnTexts(const Table& table, int column, bool skipHeader);
 // becomes a blank (one cell stays one participant) and empty cells after the
 // last filled one are left out.
 QStringList columnLines(const Table& table, int column, bool skipHeader);
+// Every row as one line of the import text area, its cells joined with tabs
+// (a tab or line break inside a cell becomes a blank); empty cells at the end
+// of a row and empty rows at the end are left out.
+QStringList rowLines(const Table& table);
 // "A", "B", ..., "Z", "AA", ... for a zero-based column index.
 QString columnLetters(int column);
 

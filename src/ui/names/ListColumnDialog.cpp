@@ -191,6 +191,7 @@ std::optional<QStringList> readListFromFile(QWidget* parent) {
         return std::nullopt;
     reading = true;
     Table table;
+    ListFileReader::ReadReport report;
     std::optional<QString> failure;
     {
         QProgressDialog progress(QStringLiteral("正在读取名单文件…"), QString(), 0, 100, parent);
@@ -211,7 +212,7 @@ std::optional<QStringList> readListFromFile(QWidget* parent) {
         };
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            table = ListFileReader::readTable(path, onProgress);
+            table = ListFileReader::readTable(path, onProgress, &report);
         } catch (const AppError& e) {
             failure = e.message();
         } catch (const std::exception& e) {
@@ -228,11 +229,14 @@ std::optional<QStringList> readListFromFile(QWidget* parent) {
         showError(QStringLiteral("文件“%1”中没有名单内容。").arg(QFileInfo(path).fileName()));
         return std::nullopt;
     }
+    if (report.droppedCells > 0)
+        showPlainMessage(QStringLiteral("文件“%1”中 %2 列右侧的 %3 个单元格未读取。")
+                             .arg(QFileInfo(path).fileName(),
+                                  ListFileReader::columnLetters(ListFileReader::kKeptColumns - 1))
+                             .arg(report.droppedCells));
     if (ListFileReader::columnCount(table) <= 1)
         return ListFileReader::columnLines(table, 0, false);
-
-    ListColumnDialog dialog(table, path, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.lines();
+    // Several columns go to the text area as they are, a tab between two
+    // cells; the import then asks which column holds what.
+    return ListFileReader::rowLines(table);
 }

@@ -43,8 +43,8 @@ private:
     QPushButton* m_btnCancel;
 };
 
-// Asks for a list file, reads it and, for a table of several columns, lets the
-// operator choose the column. Returns the lines for the import text area, or
-// nothing when the operator cancels or the file cannot be read (the reason is
-// shown in the error box).
+// Asks for a list file and reads it. Returns the lines for the import text
+// area (one column: its cells; several: every row with its cells joined by
+// tabs, for the import's column chooser), or nothing when the operator
+// cancels or the file cannot be read (the reason is shown in the error box).
 std::optional<QStringList> readListFromFile(QWidget* parent);

@@ -1,8 +1,11 @@
 #include "ui/names/NameImportWindow.h"
 
+#include "core/names/ColumnImport.h"
 #include "core/names/NameImport.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/names/ColumnImportDialog.h"
 #include "ui/names/RunProgressBar.h"
 
 #include <QApplication>
@@ -151,22 +154,39 @@ void NameImportWindow::readFromFile() {
 void NameImportWindow::importLines() {
     if (m_busy)
         return; // a second click while an import goes
+    // The text as it is now; the area cannot change until the import ends.
+    const QString text = m_mmName->document()->toRawText();
+    // Tabs between texts are columns of a spreadsheet: the operator says which
+    // column holds what before anything is stored.
+    const bool byColumns = ColumnImport::hasColumns(text);
+    ColumnImport::Prepared prepared;
+    if (byColumns) {
+        const ColumnImport::Rows rows = ColumnImport::rowsFromText(text);
+        ColumnImportDialog dialog(rows, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        prepared = dialog.prepared();
+    }
     for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
         l->setText(QStringLiteral("0"));
     m_prgProgress->restart();
-    // The lines as they are now; the area cannot change until the import ends.
-    const QStringList lines = NameImport::splitLines(m_mmName->document()->toRawText());
     setBusy(true);
-    auto show = [this](const NameCounts& c) {
+    // Rows the chooser already left out count with those the store finds.
+    const qint64 leftOutDuplicates = prepared.duplicates.size();
+    const qint64 leftOutBlanks = prepared.blanks.size();
+    auto show = [&](const NameCounts& c) {
         m_lblSaveCount->setText(QString::number(c.stored));
-        m_lblRepeatCount->setText(QString::number(c.duplicates));
-        m_lblEmptyCount->setText(QString::number(c.empty));
+        m_lblRepeatCount->setText(QString::number(c.duplicates + leftOutDuplicates));
+        m_lblEmptyCount->setText(QString::number(c.empty + leftOutBlanks));
     };
-    const RunResult result = NameImport::importNames(m_store, lines, [&](const RunProgress& p) {
+    const RunPause pause = [&](const RunProgress& p) {
         show(p.counts);
         m_prgProgress->showProgress(p);
         QCoreApplication::processEvents();
-    });
+    };
+    const RunResult result =
+        byColumns ? ColumnImport::store(m_store, prepared.entries, pause)
+                  : NameImport::importNames(m_store, NameImport::splitLines(text), pause);
     show(result.counts);
     m_prgProgress->finish(result);
     setBusy(false);
@@ -176,6 +196,15 @@ void NameImportWindow::importLines() {
         close();
     }
     reportRunErrors(result);
+    const qint64 junk = result.counts.junk + prepared.controls.size();
+    if (junk > 0)
+        showPlainMessage(QStringLiteral("有 %1 行含有控制字符（可能是粘贴进来的乱码），"
+                                        "不是名字，未导入。")
+                             .arg(junk));
+    if (!prepared.badTickets.isEmpty())
+        showPlainMessage(QStringLiteral("有 %1 行的抽奖券数不是 1 到 1000 的整数，未导入；"
+                                        "请改正后再导入这些行。")
+                             .arg(prepared.badTickets.size()));
 }
 
 void NameImportWindow::setBusy(bool busy) {
