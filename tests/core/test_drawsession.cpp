@@ -338,7 +338,7 @@ private Q_SLOTS:
         rollOneTick(s);
         DrawSession::StopResult stop;
         {
-            WriteLockHolder lock(env, 1500);
+            WriteLockHolder lock(env, kBusyWaitMs / 2);
             stop = s.stopRound();
         }
         QVERIFY2(!stop.failed(), qPrintable(stop.error));

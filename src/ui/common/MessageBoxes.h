@@ -5,8 +5,8 @@
 #include <QString>
 
 // The program's three message boxes (all modal, through the Dialogs seam).
-void showInfo(const QString& text);  // caption "完成", information icon, OK
-bool askYesNo(const QString& text);  // caption "确认", question icon; true only on Yes
+void showInfo(const QString& text); // caption "完成", information icon, OK
+bool askYesNo(const QString& text); // caption "确认", question icon; true only on Yes
 // The same for a question whose Yes destroys data: No is the default button.
 bool askYesNoDefaultNo(const QString& text);
 void showError(const QString& text); // caption "错误", error icon, OK
@@ -14,3 +14,8 @@ void showError(const QString& text); // caption "错误", error icon, OK
 void showPlainMessage(const QString& text);
 // Shows a failed statement's error in the plain box; true when it went through.
 bool reportStatement(const StatementResult& result);
+// The error box for an action the data file refused: `notDone` says in one
+// Chinese sentence what was not done; advice and the engine's text follow.
+void showStoreError(const QString& notDone, const QString& engineText);
+// The same for a failed statement; true when it went through.
+bool reportStoreResult(const QString& notDone, const StatementResult& result);
