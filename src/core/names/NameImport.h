@@ -19,6 +19,8 @@ qsizetype countLines(QStringView text);
 // and below at both ends; inner blanks and other kinds of blank stay) and not
 // yet an entry (ASCII letter case ignored). A text met twice is stored once
 // and then counted as a duplicate. Counts stored, duplicates and empty lines.
-RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause = {});
+// `stop` ends the import early; the lines stored so far stay.
+RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause = {},
+                      const RunStop& stop = {});
 
 } // namespace NameImport

@@ -1,6 +1,7 @@
 #include "ui/names/NameImportWindow.h"
 
 #include "core/names/NameImport.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
 #include "ui/names/RunProgressBar.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -111,6 +113,7 @@ void NameImportWindow::buildControls() {
     importLayout->addWidget(m_btnClean);
     importLayout->addWidget(m_prgProgress);
     importLayout->addStretch(1);
+    buildStopButton();
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_grpEdit, 1);
@@ -126,6 +129,34 @@ void NameImportWindow::buildControls() {
     // The window sees keys before its controls (Esc, Enter).
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+}
+
+// "取消" sits under the progress bar and works only while an import goes.
+void NameImportWindow::buildStopButton() {
+    m_btnStop = new QPushButton(QStringLiteral("取消"), m_grpImport);
+    m_btnStop->setObjectName(QStringLiteral("btnStop"));
+    m_btnStop->setAutoDefault(false);
+    m_btnStop->setEnabled(false);
+    auto* layout = static_cast<QVBoxLayout*>(m_grpImport->layout());
+    layout->insertWidget(layout->indexOf(m_prgProgress) + 1, m_btnStop);
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { stopImport(); });
+}
+
+void NameImportWindow::stopImport() {
+    if (m_busy)
+        m_stopRequested = true;
+}
+
+void NameImportWindow::setRoundRunning(bool running) {
+    m_roundRunning = running;
+}
+
+bool NameImportWindow::refuseWhileRoundRuns() {
+    if (!m_roundRunning)
+        return false;
+    showPlainMessage(QStringLiteral("正在抽奖，现在不能导入名单。请先按空格键停止本轮抽奖，"
+                                    "再导入名单。"));
+    return true;
 }
 
 void NameImportWindow::updateLineCount() {
@@ -151,22 +182,33 @@ void NameImportWindow::readFromFile() {
 void NameImportWindow::importLines() {
     if (m_busy)
         return; // a second click while an import goes
+    if (refuseWhileRoundRuns())
+        return;
     for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
         l->setText(QStringLiteral("0"));
     m_prgProgress->restart();
     // The lines as they are now; the area cannot change until the import ends.
     const QStringList lines = NameImport::splitLines(m_mmName->document()->toRawText());
+    m_stopRequested = false;
     setBusy(true);
+    // The draw is free again however the import ends.
+    auto ended = qScopeGuard([this] {
+        if (m_busy)
+            setBusy(false);
+    });
     auto show = [this](const NameCounts& c) {
         m_lblSaveCount->setText(QString::number(c.stored));
         m_lblRepeatCount->setText(QString::number(c.duplicates));
         m_lblEmptyCount->setText(QString::number(c.empty));
     };
-    const RunResult result = NameImport::importNames(m_store, lines, [&](const RunProgress& p) {
-        show(p.counts);
-        m_prgProgress->showProgress(p);
-        QCoreApplication::processEvents();
-    });
+    const RunResult result = NameImport::importNames(
+        m_store, lines,
+        [&](const RunProgress& p) {
+            show(p.counts);
+            m_prgProgress->showProgress(p);
+            QCoreApplication::processEvents();
+        },
+        [this] { return m_stopRequested; });
     show(result.counts);
     m_prgProgress->finish(result);
     setBusy(false);
@@ -175,7 +217,7 @@ void NameImportWindow::importLines() {
         m_closeAfterRun = false;
         close();
     }
-    reportRunErrors(result);
+    reportRunErrors(result, QStringLiteral("导入名单"));
 }
 
 void NameImportWindow::setBusy(bool busy) {
@@ -183,7 +225,12 @@ void NameImportWindow::setBusy(bool busy) {
     m_mmName->setReadOnly(busy);
     for (QPushButton* b : {m_btnImport, m_btnClean, m_btnReadFile})
         b->setEnabled(!busy);
+    m_btnStop->setEnabled(busy);
     Q_EMIT busyChanged(busy);
+    if (busy)
+        Q_EMIT bulkWorkStarted();
+    else
+        Q_EMIT bulkWorkEnded();
 }
 
 bool NameImportWindow::eventFilter(QObject* watched, QEvent* event) {
