@@ -35,6 +35,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Store& m_store;
@@ -53,6 +54,8 @@ private:
     void clearWinners();
     void clearEverything();
     void hideMessage();
+    // Reloads the grid, keeping the focused prize focused when it is still there.
+    void reloadKeepingFocus();
     bool closeOnEscape(int key);
 
     PrizeEditDialog* m_editor;
