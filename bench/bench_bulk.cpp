@@ -9,12 +9,12 @@
 #include "ui/names/NumberGeneratorDialog.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
