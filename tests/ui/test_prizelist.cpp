@@ -497,6 +497,25 @@ private Q_SLOTS:
         QCOMPARE(env.column("select PrizeID from tb_Name"), QStringList{ids[2]});
         QCOMPARE(gridColumn(frm, 2), QStringList({"A", "B", "C", "D", "E"}));
     }
+
+    // A change that went through is never told as failed: when only the list
+    // cannot be read afterwards, the one box says so.
+    void aStoredChangeWhoseListCannotBeReadIsToldAsSuch() {
+        UiTestEnv env;
+        fivePrizes(env);
+        PrizeWindows w;
+        PrizeListDialog& frm = w.list;
+        frm.show();
+        clickRow(frm, 1);
+        env.exec("drop view vb_Prize_HadNum");
+        Dialogs::Script::answerYes(true);
+        QTest::mouseClick(child<QPushButton>(frm, "btnDelete"), Qt::LeftButton);
+        QCOMPARE(titlesBySort(env), QStringList({"A", "C", "D", "E"}));
+        const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith("奖项列表没有刷新。"), qPrintable(errors[0]));
+        QCOMPARE(child<QLabel>(frm, "lblMsg")->text(), QString("删除成功！"));
+    }
 };
 
 QTEST_MAIN(TestPrizeListDialog)

@@ -243,6 +243,12 @@ void PrizeListDialog::showEvent(QShowEvent* event) {
         runStoreAction(kListNotLoaded, [this] { reloadKeepingFocus(); });
 }
 
+// The change is stored: a list that cannot be read now is told as such, not
+// as a change that failed.
+void PrizeListDialog::reloadAfterChange() {
+    runStoreAction(kListNotLoaded, [this] { reloadGrid(); });
+}
+
 void PrizeListDialog::reloadKeepingFocus() {
     const int row = m_adapter->focusedRow();
     const QString id = row >= 0 ? m_adapter->cell(kIdCell, row) : QString();
@@ -327,7 +333,7 @@ void PrizeListDialog::deleteSelectedPrize() {
     if (!stored ||
         reportStoreResult(QStringLiteral("奖项没有删除"), m_store.deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
-        reloadGrid();
+        reloadAfterChange();
     } else {
         showMessage(QStringLiteral("删除失败！"));
     }
@@ -344,7 +350,7 @@ void PrizeListDialog::moveSelectedUp() {
                 m_store.movePrizeUp(*id, sortValue(m_adapter->cell(kSortCell, row)))))
             return;
     }
-    reloadGrid();
+    reloadAfterChange();
     if (row - 1 >= 0)
         m_adapter->selectRow(row - 1, true);
 }
@@ -359,7 +365,7 @@ void PrizeListDialog::moveSelectedDown() {
                 m_store.movePrizeDown(*id, sortValue(m_adapter->cell(kSortCell, row)))))
             return;
     }
-    reloadGrid();
+    reloadAfterChange();
     if (row + 1 < m_adapter->rowCount())
         m_adapter->selectRow(row + 1, true);
 }
@@ -375,7 +381,7 @@ void PrizeListDialog::clearWinners() {
     if (reportStoreResult(QStringLiteral("中奖记录没有清空"),
                           m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
-        reloadGrid();
+        reloadAfterChange();
     } else {
         showMessage(QStringLiteral("清空失败！"));
     }
@@ -387,7 +393,7 @@ void PrizeListDialog::clearEverything() {
     if (reportStoreResult(QStringLiteral("奖项和中奖记录没有清空"),
                           m_store.deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
-        reloadGrid();
+        reloadAfterChange();
     } else {
         showMessage(QStringLiteral("清空失败！"));
     }

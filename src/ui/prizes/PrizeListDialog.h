@@ -56,6 +56,7 @@ private:
     void hideMessage();
     // Reloads the grid, keeping the focused prize focused when it is still there.
     void reloadKeepingFocus();
+    void reloadAfterChange();
     bool closeOnEscape(int key);
 
     PrizeEditDialog* m_editor;
