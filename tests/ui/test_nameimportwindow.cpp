@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "app/AppRoot.h"
+
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
@@ -213,6 +215,23 @@ private Q_SLOTS:
         QVERIFY(!frm.isBusy());
         other.commit();
         QCOMPARE(titles(env), QStringList{"held"});
+    }
+
+    // The same in the whole program, where the participant list reloads after
+    // the import: still exactly one box for the one click.
+    void lockedDatabaseInTheWholeProgram() {
+        UiTestEnv env;
+        env.addNames({"Cy"});
+        AppRoot root;
+        Dialogs::Script::clear();
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; insert into tb_Name(Title) values('held')"),
+                 QString());
+        importText(*root.nameImport(), "Ann\nBob");
+        QCOMPARE(Dialogs::Script::log().size(), 1);
+        QVERIFY(Dialogs::Script::log()[0].text.startsWith("导入名单没有完成：没有保存任何记录。"));
+        QCOMPARE(other.exec("ROLLBACK"), QString());
+        QCOMPARE(titles(env), QStringList{"Cy"});
     }
 
     // Inserts refused one by one (the rest stored): still one box for the import.
