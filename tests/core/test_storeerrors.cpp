@@ -79,6 +79,11 @@ private Q_SLOTS:
                  "奖项没有删除。" + advice + "\n\n" + engine);
     }
 
+    void aTextOfTheProgramsOwnNeedsNoAdvice() {
+        const QString damaged = Schema::damagedFileText("/x/Data.dll", "row 3 missing");
+        QCOMPARE(storeFailureText("奖项列表没有刷新", damaged), "奖项列表没有刷新。" + damaged);
+    }
+
     void failureTextWithoutEngineText() {
         QCOMPARE(storeFailureText("奖项没有删除", QString()),
                  QString("奖项没有删除。请检查数据文件后再试一次；下面是数据库给出的原因。"));

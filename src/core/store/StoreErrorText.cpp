@@ -54,8 +54,14 @@ QString storeFaultAdvice(StoreFault fault) {
 }
 
 QString storeFailureText(const QString& notDone, const QString& engineText) {
-    QString text = notDone + QStringLiteral("。") + storeFaultAdvice(storeFault(engineText));
+    // Texts of this program's own (a damaged file found at opening) already
+    // say what to do; the advice would only repeat them.
+    const bool ownText = !engineText.isEmpty() && engineText[0].unicode() >= 0x4e00 &&
+                         engineText[0].unicode() <= 0x9fff;
+    QString text = notDone + QStringLiteral("。");
+    if (!ownText)
+        text += storeFaultAdvice(storeFault(engineText));
     if (!engineText.isEmpty())
-        text += QStringLiteral("\n\n") + engineText;
+        text += (ownText ? QString() : QStringLiteral("\n\n")) + engineText;
     return text;
 }

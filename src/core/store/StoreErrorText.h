@@ -20,5 +20,6 @@ QString storeFaultAdvice(StoreFault fault);
 
 // The text shown when the data file refused an action: first what was not
 // done (`notDone`, one Chinese sentence without its final stop), then what to
-// do, then the engine's own text for whoever has to look deeper.
+// do, then the engine's own text for whoever has to look deeper. A text of the
+// program's own (in Chinese, saying what to do) follows directly, without advice.
 QString storeFailureText(const QString& notDone, const QString& engineText);
