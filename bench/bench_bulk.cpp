@@ -4,14 +4,17 @@
 // prepared statement, no duplicate test). Every run starts from an empty table.
 #include "BenchSupport.h"
 
+#include "ui/common/Dialogs.h"
 #include "ui/names/NameImportWindow.h"
 #include "ui/names/NumberGeneratorDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -97,5 +100,45 @@ void BM_EngineBulkInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_EngineBulkInsert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long the window stands still when another program holds the data file:
+// one import click under a write lock, until its error box would show.
+void BM_ImportUnderAnotherProgramsLock(benchmark::State& state) {
+    BenchData data(0);
+    Dialogs::Script::install();
+    NameImportWindow frm(benchStore());
+    frm.findChild<QPlainTextEdit*>(QStringLiteral("mmName"))->setPlainText(QStringLiteral("甲"));
+    SqlBatch other(kDatabaseFile);
+    other.exec(other.prepare(QStringLiteral("insert into tb_Name(Title) values('held')")), {});
+    for (auto _ : state)
+        frm.findChild<QPushButton*>(QStringLiteral("btnImport"))->click();
+    if (Dialogs::Script::texts(Dialogs::Kind::Error).size() != qsizetype(state.iterations()))
+        state.SkipWithError("an import went through under the lock");
+    other.commit();
+    Dialogs::Script::uninstall();
+}
+BENCHMARK(BM_ImportUnderAnotherProgramsLock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From "取消" to the end of a long run: at most the piece that was going.
+void BM_CancelALongGeneration(benchmark::State& state) {
+    BenchData data(0);
+    NumberGeneratorDialog dlg(benchStore());
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("edtEndNum"))->setText(QString::number(kRows));
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkRemoveStr"))->setChecked(false);
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        emptyNames(state);
+        QTimer::singleShot(0, &dlg, [&] {
+            clock.start();
+            dlg.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        dlg.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    if (nameCount() >= kRows)
+        state.SkipWithError("the run was not stopped");
+}
+BENCHMARK(BM_CancelALongGeneration)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

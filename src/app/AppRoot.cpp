@@ -116,6 +116,13 @@ void AppRoot::makeWindows(bool databaseUsable) {
     connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_nameList,
             &NameListWindow::setDrawRolling);
     m_nameList->setDrawRolling(m_drawScreen->roundRunning());
+    // No import or generation begins while a round rolls.
+    connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_nameImport,
+            &NameImportWindow::setRoundRunning);
+    connect(m_drawScreen, &DrawScreen::roundRunningChanged, m_numberGenerator,
+            &NumberGeneratorDialog::setRoundRunning);
+    m_nameImport->setRoundRunning(m_drawScreen->roundRunning());
+    m_numberGenerator->setRoundRunning(m_drawScreen->roundRunning());
     // Winners voided, cleared or deleted in either list leave the draw screen.
     const auto winnersChanged = [this] {
         runUserAction([this] { m_drawScreen->winnersChanged(); });

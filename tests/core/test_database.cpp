@@ -244,17 +244,20 @@ private Q_SLOTS:
         QCOMPARE(env.column("select Sort from tb_Prize order by id"), expected);
     }
 
+    // The end of the list is read inside the move's own transaction: the
+    // whole move, test and swap, is one unit.
     void movePrizeDown() {
         TestEnv env;
         const QString a = env.addPrize("A", 1, 1, 1);
         const QString b = env.addPrize("B", 1, 1, 2);
         StatementLog log;
         QVERIFY(testStore().movePrizeDown(b.toLongLong(), 2).ok); // already last
-        QCOMPARE(log.sql, QStringList({"select max(Sort)  from tb_Prize"}));
+        QCOMPARE(log.sql,
+                 QStringList({"BEGIN IMMEDIATE", "select max(Sort)  from tb_Prize", "ROLLBACK"}));
         log.sql.clear();
         QVERIFY(testStore().movePrizeDown(a.toLongLong(), 1).ok);
-        QCOMPARE(log.sql.mid(1),
-                 QStringList({"BEGIN IMMEDIATE",
+        QCOMPARE(log.sql,
+                 QStringList({"BEGIN IMMEDIATE", "select max(Sort)  from tb_Prize",
                               " update tb_Prize\r\n set    Sort=1\r\n where  Sort=1+1\r\n",
                               " update tb_Prize\r\n set    Sort=1+1\r\n where id =" + a + "\r\n",
                               "COMMIT"}));

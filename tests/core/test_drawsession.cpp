@@ -339,7 +339,7 @@ private Q_SLOTS:
         rollOneTick(s);
         DrawSession::StopResult stop;
         {
-            WriteLockHolder lock(env, 1500);
+            WriteLockHolder lock(env, kBusyWaitMs / 2);
             stop = s.stopRound();
         }
         QVERIFY2(!stop.failed(), qPrintable(stop.error));
@@ -387,7 +387,7 @@ private Q_SLOTS:
                                      " echo \"update tb_Name set PrizeID = " +
                                      id +
                                      " where Title like 'X%';\"; echo '.print held';"
-                                     " sleep 1; echo 'COMMIT;') | sqlcipher " +
+                                     " sleep 0.3; echo 'COMMIT;') | sqlcipher " +
                                      env.dataDir() + "Data.dll"});
         QVERIFY(other.waitForReadyRead(10000));
         QCOMPARE(other.readAllStandardOutput(), QByteArray("held\n"));

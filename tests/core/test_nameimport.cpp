@@ -3,6 +3,7 @@
 #include "CoreTestSupport.h"
 
 #include "core/names/NameImport.h"
+#include "core/names/NumberGenerator.h"
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
@@ -213,6 +214,64 @@ private Q_SLOTS:
         QVERIFY(!r.complete);
         QCOMPARE(r.counts, NameCounts{});
         QCOMPARE(titles(env), (QStringList{"a", "b"}));
+    }
+
+    // A stop asked for during a run ends it at the next item: what is stored
+    // stays, the counters say exactly that, and the run says it was stopped.
+    void aStopEndsTheRunKeepingWhatIsStored_data() {
+        QTest::addColumn<bool>("generator");
+        QTest::newRow("import") << false;
+        QTest::newRow("number generator") << true;
+    }
+    void aStopEndsTheRunKeepingWhatIsStored() {
+        QFETCH(bool, generator);
+        TestEnv env;
+        constexpr int kItems = 60000;
+        bool stopAsked = false;
+        qint64 storedAtStop = -1;
+        const RunPause pause = [&](const RunProgress& p) {
+            if (!stopAsked) {
+                stopAsked = true;
+                storedAtStop = p.counts.stored;
+            }
+        };
+        const RunStop stop = [&] { return stopAsked; };
+        RunResult r;
+        if (generator) {
+            NumberGenerator::Plan plan;
+            plan.start = 1;
+            plan.end = kItems;
+            plan.width = 5;
+            r = NumberGenerator::generateNumbers(testStore(), plan, pause, stop);
+        } else {
+            QStringList lines;
+            for (int i = 0; i < kItems; ++i)
+                lines << QStringLiteral("N%1").arg(i);
+            r = NameImport::importNames(testStore(), lines, pause, stop);
+        }
+        QVERIFY(stopAsked);
+        QVERIFY(r.stopped);
+        QVERIFY(!r.complete);
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.counts.stored, storedAtStop); // stopped right after the pause
+        QVERIFY(r.counts.stored > 0 && r.counts.stored < kItems);
+        QCOMPARE(r.done, r.counts.stored);
+        QCOMPARE(env.scalar("select count(*) from tb_Name").toLongLong(), r.counts.stored);
+    }
+
+    // A stop that is never asked for changes nothing; nor does one asked for
+    // after the last item.
+    void aRunThatIsNotStoppedCompletes() {
+        TestEnv env;
+        int asked = 0;
+        const RunResult r = NameImport::importNames(testStore(), {"a", "b", "c"}, {}, [&] {
+            ++asked;
+            return false;
+        });
+        QVERIFY(r.complete);
+        QVERIFY(!r.stopped);
+        QCOMPARE(asked, 2); // after every item but the last
+        QCOMPARE(r.counts.stored, 3);
     }
 
     // Another writer holding the database: the run stores nothing and says why.

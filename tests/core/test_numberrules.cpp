@@ -175,6 +175,39 @@ private Q_SLOTS:
         f.end = "100";
         QCOMPARE(*readPlan(f).failed, Field::Width);
     }
+
+    // How many numbers a plan runs through; the dialog asks above 100,000
+    // and refuses above 1,000,000.
+    void runSize_data() {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("defaults") << 1LL << 100LL << 100LL << false << false;
+        QTest::newRow("one number") << 5LL << 5LL << 1LL << false << false;
+        QTest::newRow("start after end") << 9LL << 3LL << 0LL << false << false;
+        QTest::newRow("100,000") << 1LL << 100000LL << 100000LL << false << false;
+        QTest::newRow("100,001") << 0LL << 100000LL << 100001LL << true << false;
+        QTest::newRow("1,000,000") << 1LL << 1000000LL << 1000000LL << true << false;
+        QTest::newRow("1,000,001") << 1LL << 1000001LL << 1000001LL << true << true;
+        QTest::newRow("one zero too many") << 1LL << 2000000000LL << 2000000000LL << true << true;
+        QTest::newRow("the whole range")
+            << qint64(-2147483648LL) << 2147483647LL << 4294967296LL << true << true;
+    }
+    void runSize() {
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(qint64, size);
+        QFETCH(bool, asked);
+        QFETCH(bool, refused);
+        Plan plan;
+        plan.start = start;
+        plan.end = end;
+        QCOMPARE(NumberGenerator::runSize(plan), size);
+        QCOMPARE(size > kAskAbove, asked);
+        QCOMPARE(size > kMaxRun, refused);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNumberRules)

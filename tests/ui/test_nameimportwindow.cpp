@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "app/AppRoot.h"
+
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
@@ -182,23 +184,126 @@ private Q_SLOTS:
         QCOMPARE(counters(frm), (QStringList{"1", "1", "0"}));
     }
 
-    // Another program holding the database: the error box says why, nothing
-    // is stored, and the list still reloads.
+    // Another program holding the database: exactly one box, which says in
+    // Chinese what was not done and what to do, then the engine's text;
+    // nothing is stored, the list still reloads, and the draw was free again
+    // before the box came up.
     void lockedDatabase() {
         UiTestEnv env;
         NameImportWindow frm(testStore());
         QSignalSpy finished(&frm, &NameImportWindow::storingFinished);
+        QSignalSpy started(&frm, &NameImportWindow::bulkWorkStarted);
+        QSignalSpy ended(&frm, &NameImportWindow::bulkWorkEnded);
         SqlBatch other(kDatabaseFile);
         QVERIFY(other.exec(other.prepare("insert into tb_Name(Title) values('held')"), {}));
+        qsizetype endedWhenAsked = -1;
+        Dialogs::Script::whileNextDialogIsUp([&] { endedWhenAsked = ended.size(); });
         importText(frm, "Ann");
+        QCOMPARE(Dialogs::Script::log().size(), 1);
         const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
+        QVERIFY2(
+            errors[0].startsWith("导入名单没有完成：没有保存任何记录。数据文件正被另一个程序使用，"
+                                 "请关闭那个程序后再试一次。\n\n"),
+            qPrintable(errors[0]));
         QVERIFY(errors[0].contains("database is locked"));
         QCOMPARE(counters(frm), (QStringList{"0", "0", "0"}));
         QCOMPARE(finished.size(), 1);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(endedWhenAsked, 1);
         QVERIFY(!frm.isBusy());
         other.commit();
         QCOMPARE(titles(env), QStringList{"held"});
+    }
+
+    // The same in the whole program, where the participant list reloads after
+    // the import: still exactly one box for the one click.
+    void lockedDatabaseInTheWholeProgram() {
+        UiTestEnv env;
+        env.addNames({"Cy"});
+        AppRoot root;
+        Dialogs::Script::clear();
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; insert into tb_Name(Title) values('held')"),
+                 QString());
+        importText(*root.nameImport(), "Ann\nBob");
+        QCOMPARE(Dialogs::Script::log().size(), 1);
+        QVERIFY(Dialogs::Script::log()[0].text.startsWith("导入名单没有完成：没有保存任何记录。"));
+        QCOMPARE(other.exec("ROLLBACK"), QString());
+        QCOMPARE(titles(env), QStringList{"Cy"});
+    }
+
+    // Inserts refused one by one (the rest stored): still one box for the import.
+    void refusedLinesAreToldInOneBox() {
+        UiTestEnv env;
+        env.exec("create trigger refuse before insert on tb_Name when new.Title like 'bad%' "
+                 "begin select raise(abort, 'refused'); end");
+        NameImportWindow frm(testStore());
+        importText(frm, "a\nbad1\nb\nbad2");
+        QCOMPARE(Dialogs::Script::log().size(), 1);
+        const QString box = Dialogs::Script::texts(Dialogs::Kind::Error).value(0);
+        QVERIFY2(box.startsWith("导入名单时有 2 条记录未能保存（其余 2 条已保存）。"),
+                 qPrintable(box));
+        QVERIFY(box.contains("refused"));
+        QCOMPARE(titles(env), (QStringList{"a", "b"}));
+    }
+
+    // While a round rolls no import begins: one clear message, nothing stored,
+    // the draw is not held. Once the round has stopped the import works.
+    void noImportWhileARoundRolls() {
+        UiTestEnv env;
+        NameImportWindow frm(testStore());
+        QSignalSpy started(&frm, &NameImportWindow::bulkWorkStarted);
+        QSignalSpy finished(&frm, &NameImportWindow::storingFinished);
+        frm.setRoundRunning(true);
+        importText(frm, "Ann");
+        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Message),
+                 QStringList{"正在抽奖，现在不能导入名单。请先按空格键停止本轮抽奖，再导入名单。"});
+        QCOMPARE(Dialogs::Script::log().size(), 1);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(titles(env), QStringList{});
+        QCOMPARE(child<QPlainTextEdit>(frm, "mmName")->toPlainText(), QString("Ann"));
+
+        Dialogs::Script::clear();
+        frm.setRoundRunning(false);
+        child<QPushButton>(frm, "btnImport")->click();
+        QVERIFY(Dialogs::Script::log().isEmpty());
+        QCOMPARE(titles(env), QStringList{"Ann"});
+        QCOMPARE(started.size(), 1);
+    }
+
+    // "取消" stops a long import after the piece it is in: what is stored
+    // stays and the counters say exactly that; no box, the draw is free.
+    void cancelStopsAndKeepsWhatIsStored() {
+        UiTestEnv env;
+        NameImportWindow frm(testStore());
+        frm.show();
+        auto* stop = child<QPushButton>(frm, "btnStop");
+        QCOMPARE(stop->text(), QString("取消"));
+        QVERIFY(!stop->isEnabled());
+        QStringList lines;
+        for (int i = 0; i < 40000; ++i)
+            lines << QStringLiteral("N%1").arg(i);
+        child<QPlainTextEdit>(frm, "mmName")->setPlainText(lines.join('\n'));
+        QSignalSpy ended(&frm, &NameImportWindow::bulkWorkEnded);
+        bool enabledDuring = false;
+        QTimer::singleShot(0, &frm, [&] {
+            enabledDuring = stop->isEnabled();
+            stop->click();
+        });
+        child<QPushButton>(frm, "btnImport")->click();
+        QVERIFY(enabledDuring);
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!frm.isBusy());
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(Dialogs::Script::log().isEmpty());
+        const qint64 stored = text(frm, "lblSaveCount").toLongLong();
+        QVERIFY(stored > 0 && stored < 40000);
+        QCOMPARE(env.scalar("select count(*) from tb_Name").toLongLong(), stored);
+        QVERIFY(child<QProgressBar>(frm, "prgProgress")->value() <
+                child<QProgressBar>(frm, "prgProgress")->maximum());
     }
 
     void readFromFileHook() {

@@ -378,7 +378,7 @@ private Q_SLOTS:
     }
 
     // A long run: counters and bar grow while the dialog handles events; a
-    // second click starts nothing, and closing takes effect after the run.
+    // second click starts nothing, and Esc closes the dialog after the run.
     void duringALongRun() {
         UiTestEnv env;
         NumberGeneratorDialog dlg(testStore());
@@ -394,7 +394,7 @@ private Q_SLOTS:
             child<QPushButton>(dlg, "btnOK")->click();
             dlg.generate();
             QTest::keyClick(child<QLineEdit>(dlg, "edtPrefix"), Qt::Key_Escape);
-            child<QPushButton>(dlg, "btnCancel")->click();
+            dlg.close();
             stayed = dlg.isVisible();
         });
         QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
@@ -406,6 +406,145 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(counters(dlg), (QStringList{"40000", "0", "0"}));
         QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("40000"));
+    }
+
+    // A run of more than 100,000 numbers asks first, saying how many, with No
+    // as the default; more than 1,000,000 is refused outright. Neither stores
+    // anything unless the user agreed to a run that is allowed.
+    void longRunsAskAndTooLongRunsAreRefused_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<QString>("refusal");  // empty: none
+        QTest::newRow("100,000: no question") << "200001"
+                                              << "300000"
+                                              << ""
+                                              << "";
+        QTest::newRow("100,001: asked")
+            << "1"
+            << "100001"
+            << "将生成 100,001 个号码，需要较长时间（生成时可以按“取消”停止）。是否继续生成？"
+            << "";
+        QTest::newRow("1,000,000: asked")
+            << "1"
+            << "1000000"
+            << "将生成 1,000,000 个号码，需要较长时间（生成时可以按“取消”停止）。是否继续生成？"
+            << "";
+        QTest::newRow("1,000,001: refused")
+            << "1"
+            << "1000001"
+            << ""
+            << "一次最多生成 1,000,000 个号码，现在的起始数字和结束数字要生成 1,000,001 "
+               "个，没有生成任何号码。请检查结束数字，或分几次生成。";
+        QTest::newRow("one zero too many: refused")
+            << "1"
+            << "2000000000"
+            << ""
+            << "一次最多生成 1,000,000 个号码，现在的起始数字和结束数字要生成 2,000,000,000 "
+               "个，没有生成任何号码。请检查结束数字，或分几次生成。";
+    }
+    void longRunsAskAndTooLongRunsAreRefused() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, question);
+        QFETCH(QString, refusal);
+        UiTestEnv env;
+        NumberGeneratorDialog dlg(testStore());
+        // Every number excluded: an allowed run stores nothing and ends quickly.
+        setField(dlg, "edtPrefix", "4");
+        setField(dlg, "edtStartNum", start);
+        setField(dlg, "edtEndNum", end);
+        QSignalSpy started(&dlg, &NumberGeneratorDialog::bulkWorkStarted);
+        child<QPushButton>(dlg, "btnOK")->click(); // a question is answered No
+        const QList<Dialogs::Asked> asked = Script::log();
+        if (question.isEmpty() && refusal.isEmpty()) {
+            QVERIFY(asked.isEmpty());
+            QCOMPARE(started.size(), 1);
+            QCOMPARE(child<QLabel>(dlg, "lblRemoveCount")->text(), QString("100000"));
+            return;
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(counters(dlg), (QStringList{"0", "0", "0"}));
+        if (!question.isEmpty()) {
+            QCOMPARE(asked[0].kind, Dialogs::Kind::Question);
+            QCOMPARE(asked[0].text, question);
+            QVERIFY(asked[0].defaultNo);
+        } else {
+            QCOMPARE(asked[0].kind, Dialogs::Kind::Error);
+            QCOMPARE(asked[0].text, refusal);
+        }
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("0"));
+    }
+
+    // "取消" during a run stops it after the piece it is in: what is stored
+    // stays, the counters and the message line say so, the dialog stays open
+    // and the draw is free again. After the run "取消" closes the dialog.
+    void cancelStopsARunAndKeepsWhatIsStored() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg(testStore());
+        dlg.show();
+        setField(dlg, "edtEndNum", "100001");
+        child<QCheckBox>(dlg, "chkRemoveStr")->setChecked(false);
+        Script::answerYes(true); // the run is long: asked first
+        QSignalSpy ended(&dlg, &NumberGeneratorDialog::bulkWorkEnded);
+        QSignalSpy finished(&dlg, &NumberGeneratorDialog::storingFinished);
+        QTimer::singleShot(0, &dlg, [&] { child<QPushButton>(dlg, "btnCancel")->click(); });
+        child<QPushButton>(dlg, "btnOK")->click();
+        QCOMPARE(Script::log().size(), 1); // the question only
+        QVERIFY(dlg.isVisible());
+        QVERIFY(!dlg.isBusy());
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(finished.size(), 1);
+        const qint64 stored = child<QLabel>(dlg, "lblSaveCount")->text().toLongLong();
+        QVERIFY(stored > 0 && stored < 100001);
+        QCOMPARE(env.scalar("select count(*) from tb_Name").toLongLong(), stored);
+        QCOMPARE(child<QLabel>(dlg, "lblMsg")->text(),
+                 "已取消生成：已保存的 " + QString::number(stored) + " 个号码保留，其余没有生成。");
+        QVERIFY(child<QPushButton>(dlg, "btnOK")->isEnabled());
+        child<QPushButton>(dlg, "btnCancel")->click();
+        QVERIFY(!dlg.isVisible());
+    }
+
+    // While a round rolls no run begins: one clear message, nothing stored.
+    void noRunWhileARoundRolls() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg(testStore());
+        QSignalSpy started(&dlg, &NumberGeneratorDialog::bulkWorkStarted);
+        dlg.setRoundRunning(true);
+        child<QPushButton>(dlg, "btnOK")->click();
+        QCOMPARE(Script::texts(Dialogs::Kind::Message),
+                 QStringList{"正在抽奖，现在不能生成号码。请先按空格键停止本轮抽奖，再生成号码。"});
+        QCOMPARE(Script::log().size(), 1);
+        QCOMPARE(started.size(), 0);
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("0"));
+        Script::clear();
+        dlg.setRoundRunning(false);
+        child<QPushButton>(dlg, "btnOK")->click();
+        QVERIFY(Script::log().isEmpty());
+        QCOMPARE(titles(env), withoutFour());
+    }
+
+    // Another program holding the database: one Chinese box, the draw free
+    // again before it shows.
+    void lockedDatabaseIsToldOnceInChinese() {
+        UiTestEnv env;
+        NumberGeneratorDialog dlg(testStore());
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; insert into tb_Name(Title) values('held')"),
+                 QString());
+        QSignalSpy ended(&dlg, &NumberGeneratorDialog::bulkWorkEnded);
+        qsizetype endedWhenAsked = -1;
+        Script::whileNextDialogIsUp([&] { endedWhenAsked = ended.size(); });
+        child<QPushButton>(dlg, "btnOK")->click();
+        QCOMPARE(Script::log().size(), 1);
+        const QString box = Script::texts(Dialogs::Kind::Error).value(0);
+        QVERIFY2(box.startsWith("生成号码没有完成：没有保存任何记录。数据文件正被另一个程序使用，"
+                                "请关闭那个程序后再试一次。\n\n"),
+                 qPrintable(box));
+        QCOMPARE(endedWhenAsked, 1);
+        QCOMPARE(other.exec("ROLLBACK"), QString());
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QString("0"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
+#include "ui/common/Dialogs.h"
 #include "ui/common/ShellOpen.h"
 #include "ui/prizes/PrizeEditDialog.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -492,6 +494,61 @@ private Q_SLOTS:
         // Kept until the editor is started again; only an edit reads it.
         QCOMPARE(frm.editedId(), std::optional<qint64>(id.toLongLong()));
         QCOMPARE(field(env, id, "Title || AllNum || PerNum"), QStringLiteral("一等奖94"));
+    }
+
+    // Every opening, adding or changing, starts at the prize's name, wherever
+    // the focus was when the editor last closed.
+    void everyOpeningFocusesTheName_data() {
+        QTest::addColumn<QString>("lastFocus");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("after the prize item, adding") << "edtPrizeTitle" << false;
+        QTest::newRow("after the places, changing") << "edtAllNum" << true;
+        QTest::newRow("after the save button, adding") << "btnSave" << false;
+    }
+    void everyOpeningFocusesTheName() {
+        QFETCH(QString, lastFocus);
+        QFETCH(bool, editing);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 9, 4, 1);
+        PrizeEditDialog frm(testStore());
+        for (int opening = 0; opening < 2; ++opening) {
+            if (editing)
+                frm.startEditing(prizeRow(env, id));
+            else
+                frm.startAdding();
+            QWidget* focused = nullptr;
+            QTimer::singleShot(0, &frm, [&] {
+                focused = frm.focusWidget();
+                frm.findChild<QWidget*>(lastFocus)->setFocus();
+                frm.reject();
+            });
+            frm.exec();
+            QCOMPARE(focused, child<QLineEdit>(frm, "edtTitle"));
+            // It closed with the focus elsewhere.
+            QVERIFY(frm.focusWidget() != child<QLineEdit>(frm, "edtTitle"));
+        }
+    }
+
+    // Another program holding the database: the save is told in one Chinese
+    // box, the editor stays open with the fields as typed.
+    void aSaveUnderAnotherProgramsLockIsToldOnce() {
+        UiTestEnv env;
+        PrizeEditDialog frm(testStore());
+        frm.startAdding();
+        frm.show();
+        child<QLineEdit>(frm, "edtTitle")->setText("特等奖");
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN EXCLUSIVE"), QString());
+        QTest::mouseClick(child<QPushButton>(frm, "btnSave"), Qt::LeftButton);
+        QCOMPARE(Dialogs::Script::log().size(), 1);
+        const QString box = Dialogs::Script::texts(Dialogs::Kind::Error).value(0);
+        QVERIFY2(
+            box.startsWith("奖项没有保存。数据文件正被另一个程序使用，请关闭那个程序后再试一次。"),
+            qPrintable(box));
+        QVERIFY(frm.isVisible());
+        QCOMPARE(child<QLineEdit>(frm, "edtTitle")->text(), QString("特等奖"));
+        QCOMPARE(other.exec("ROLLBACK"), QString());
+        QCOMPARE(env.scalar("select count(*) from tb_Prize"), QString("0"));
     }
 
     // A save refusal is about the attempt just made: a later showing starts without it.

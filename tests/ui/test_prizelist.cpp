@@ -427,6 +427,95 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select Title || Sort from tb_Prize where id = " + b),
                  QStringLiteral("特等奖2"));
     }
+
+    // The window is hidden between showings while the draw goes on: every
+    // showing reads "已抽取" afresh, and the focused prize stays focused.
+    void everyShowingRefreshesTheDrawnCount() {
+        UiTestEnv env;
+        const QStringList ids = fivePrizes(env);
+        env.addNames({"甲", "乙", "丙"});
+        PrizeWindows w;
+        PrizeListDialog& frm = w.list;
+        frm.show();
+        clickRow(frm, 3);
+        QCOMPARE(gridColumn(frm, 5), QStringList({"0", "0", "0", "0", "0"}));
+        frm.hide();
+        env.exec("update tb_Name set PrizeID = " + ids[4] + " where Title in ('甲', '乙')");
+        env.exec("update tb_Name set PrizeID = " + ids[3] + " where Title = '丙'");
+        frm.show();
+        QCOMPARE(gridColumn(frm, 5), QStringList({"0", "0", "0", "1", "2"}));
+        QCOMPARE(frm.adapter()->focusedRow(), 3);
+        frm.hide();
+        env.exec("delete from tb_Prize where id = " + ids[3]); // the focused prize is gone
+        env.exec("update tb_Name set PrizeID = null where Title = '乙'");
+        frm.show();
+        QCOMPARE(gridColumn(frm, 2), QStringList({"A", "B", "C", "E"}));
+        QCOMPARE(gridColumn(frm, 5), QStringList({"0", "0", "0", "1"}));
+        QCOMPARE(frm.adapter()->focusedRow(), -1);
+        QVERIFY(Dialogs::Script::log().isEmpty());
+    }
+
+    // Another program holding the database for longer than the wait: each
+    // action is told in exactly one box, which begins with a Chinese sentence
+    // saying what was not done, and nothing changed.
+    void actionsUnderAnotherProgramsLock_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<QString>("notDone");
+        QTest::newRow("move up") << "btnMoveUp" << false << "奖项没有上移。";
+        QTest::newRow("move down") << "btnMoveDown" << false << "奖项没有下移。";
+        QTest::newRow("delete") << "btnDelete" << true << "奖项没有删除。";
+        QTest::newRow("clear winners") << "btnCleanLucky" << true << "中奖记录没有清空。";
+        QTest::newRow("clear everything") << "btnCleanAll" << true << "奖项和中奖记录没有清空。";
+    }
+    void actionsUnderAnotherProgramsLock() {
+        QFETCH(QString, button);
+        QFETCH(bool, asks);
+        QFETCH(QString, notDone);
+        UiTestEnv env;
+        const QStringList ids = fivePrizes(env);
+        env.addNames({"甲"});
+        env.exec("update tb_Name set PrizeID = " + ids[2] + " where Title = '甲'");
+        PrizeWindows w;
+        PrizeListDialog& frm = w.list;
+        frm.show();
+        clickRow(frm, 2);
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN IMMEDIATE; insert into tb_Name(Title) values('held')"),
+                 QString());
+        if (asks)
+            Dialogs::Script::answerYes(true);
+        QTest::mouseClick(child<QPushButton>(frm, qPrintable(button)), Qt::LeftButton);
+        const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(Dialogs::Script::log().size(), asks ? 2 : 1);
+        QVERIFY2(errors[0].startsWith(notDone + "数据文件正被另一个程序使用"),
+                 qPrintable(errors[0]));
+        QVERIFY(errors[0].contains("database is locked"));
+        QCOMPARE(other.exec("ROLLBACK"), QString());
+        QCOMPARE(titlesBySort(env), QStringList({"A", "B", "C", "D", "E"}));
+        QCOMPARE(env.column("select PrizeID from tb_Name"), QStringList{ids[2]});
+        QCOMPARE(gridColumn(frm, 2), QStringList({"A", "B", "C", "D", "E"}));
+    }
+
+    // A change that went through is never told as failed: when only the list
+    // cannot be read afterwards, the one box says so.
+    void aStoredChangeWhoseListCannotBeReadIsToldAsSuch() {
+        UiTestEnv env;
+        fivePrizes(env);
+        PrizeWindows w;
+        PrizeListDialog& frm = w.list;
+        frm.show();
+        clickRow(frm, 1);
+        env.exec("drop view vb_Prize_HadNum");
+        Dialogs::Script::answerYes(true);
+        QTest::mouseClick(child<QPushButton>(frm, "btnDelete"), Qt::LeftButton);
+        QCOMPARE(titlesBySort(env), QStringList({"A", "C", "D", "E"}));
+        const QStringList errors = Dialogs::Script::texts(Dialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith("奖项列表没有刷新。"), qPrintable(errors[0]));
+        QCOMPARE(child<QLabel>(frm, "lblMsg")->text(), QString("删除成功！"));
+    }
 };
 
 QTEST_MAIN(TestPrizeListDialog)

@@ -212,16 +212,20 @@ Prepared prepare(const Rows& rows, const Mapping& mapping) {
     return out;
 }
 
-RunResult store(const Store& store, const QList<Entry>& entries, const RunPause& pause) {
-    return runNameBatch(store, entries.size(), pause, [&](NameBatchWriter& writer, qint64 i) {
-        const Entry& e = entries.at(i);
-        NameCounts& counts = writer.counts();
-        if (writer.exists(e.title))
-            ++counts.duplicates;
-        else if (writer.add(e.title, e.group, e.tickets))
-            ++counts.stored;
-        // a failed insert is counted nowhere
-    });
+RunResult store(const Store& store, const QList<Entry>& entries, const RunPause& pause,
+                const RunStop& stop) {
+    return runNameBatch(
+        store, entries.size(), pause,
+        [&](NameBatchWriter& writer, qint64 i) {
+            const Entry& e = entries.at(i);
+            NameCounts& counts = writer.counts();
+            if (writer.exists(e.title))
+                ++counts.duplicates;
+            else if (writer.add(e.title, e.group, e.tickets))
+                ++counts.stored;
+            // a failed insert is counted nowhere
+        },
+        stop);
 }
 
 } // namespace ColumnImport

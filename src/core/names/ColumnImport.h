@@ -83,6 +83,8 @@ Prepared prepare(const Rows& rows, const Mapping& mapping);
 
 // Stores the entries (texts already in the list are counted as duplicates,
 // as the one-column import does). Never throws.
-RunResult store(const Store& store, const QList<Entry>& entries, const RunPause& pause = {});
+// `stop` ends the run early; the entries stored so far stay.
+RunResult store(const Store& store, const QList<Entry>& entries, const RunPause& pause = {},
+                const RunStop& stop = {});
 
 } // namespace ColumnImport

@@ -99,7 +99,8 @@ void NameBatchWriter::commit() {
 }
 
 RunResult runNameBatch(const Store& store, qint64 total, const RunPause& pause,
-                       const std::function<void(NameBatchWriter&, qint64)>& item) {
+                       const std::function<void(NameBatchWriter&, qint64)>& item,
+                       const RunStop& stop) {
     RunResult result;
     std::optional<NameBatchWriter> writer;
     try {
@@ -114,9 +115,13 @@ RunResult runNameBatch(const Store& store, qint64 total, const RunPause& pause,
             if (writer->lost())
                 break;
             writer->itemDone();
+            if (stop && i + 1 < total && stop()) {
+                result.stopped = true;
+                break;
+            }
         }
         writer->commit();
-        result.complete = !writer->lost();
+        result.complete = !writer->lost() && !result.stopped;
     } catch (const AppError& e) {
         result.error = e.message();
         // What this piece stored before the error is kept, as it would be

@@ -28,11 +28,14 @@ struct RunProgress {
 
 // Called between two durable pieces of a run: the place to repaint.
 using RunPause = std::function<void(const RunProgress&)>;
+// Asked after every item: true ends the run there, keeping what is stored.
+using RunStop = std::function<bool()>;
 
 struct RunResult {
     NameCounts counts; // what the database holds from this run
     qint64 done = 0;   // items handled, all of them when the run completed
     bool complete = false;
+    bool stopped = false;        // ended early because the user asked
     QString error;               // why the run stopped early; empty otherwise
     QStringList statementErrors; // inserts that failed, each counted nowhere
 };
@@ -98,6 +101,8 @@ private:
 };
 
 // Runs `item` for 0 .. total-1 with one writer, committing in pieces; stops
-// early on a database error. Never throws.
+// early on a database error, or when `stop` says so (what is stored stays).
+// Never throws.
 RunResult runNameBatch(const Store& store, qint64 total, const RunPause& pause,
-                       const std::function<void(NameBatchWriter&, qint64)>& item);
+                       const std::function<void(NameBatchWriter&, qint64)>& item,
+                       const RunStop& stop = {});

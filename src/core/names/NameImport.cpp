@@ -44,20 +44,24 @@ qsizetype countLines(QStringView text) {
     return count;
 }
 
-RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause) {
-    return runNameBatch(store, lines.size(), pause, [&](NameBatchWriter& writer, qint64 i) {
-        const QString name = trimBlanks(lines[i]);
-        NameCounts& counts = writer.counts();
-        if (name.isEmpty())
-            ++counts.empty;
-        else if (ColumnImport::hasControlCharacters(name))
-            ++counts.junk; // pasted binary, no name
-        else if (writer.exists(name))
-            ++counts.duplicates;
-        else if (writer.add(name))
-            ++counts.stored;
-        // a failed insert is counted nowhere
-    });
+RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause,
+                      const RunStop& stop) {
+    return runNameBatch(
+        store, lines.size(), pause,
+        [&](NameBatchWriter& writer, qint64 i) {
+            const QString name = trimBlanks(lines[i]);
+            NameCounts& counts = writer.counts();
+            if (name.isEmpty())
+                ++counts.empty;
+            else if (ColumnImport::hasControlCharacters(name))
+                ++counts.junk; // pasted binary, no name
+            else if (writer.exists(name))
+                ++counts.duplicates;
+            else if (writer.add(name))
+                ++counts.stored;
+            // a failed insert is counted nowhere
+        },
+        stop);
 }
 
 } // namespace NameImport

@@ -20,7 +20,9 @@ qsizetype countLines(QStringView text);
 // yet an entry (ASCII letter case ignored). A text met twice is stored once
 // and then counted as a duplicate. A line holding control characters inside
 // is junk (pasted binary): left out and counted. Counts stored, duplicates,
-// empty lines and junk.
-RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause = {});
+// empty lines and junk. `stop` ends the import early; the lines stored so far
+// stay.
+RunResult importNames(const Store& store, const QStringList& lines, const RunPause& pause = {},
+                      const RunStop& stop = {});
 
 } // namespace NameImport

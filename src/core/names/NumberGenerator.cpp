@@ -105,18 +105,25 @@ PlanOrError readPlan(const Fields& fields) {
     return out;
 }
 
-RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause) {
-    const qint64 total = plan.end >= plan.start ? plan.end - plan.start + 1 : 0;
-    return runNameBatch(store, total, pause, [&](NameBatchWriter& writer, qint64 i) {
-        const QString text = entryText(plan, plan.start + i);
-        NameCounts& counts = writer.counts();
-        if (writer.exists(text))
-            ++counts.duplicates;
-        else if (!plan.excluded.isEmpty() && text.contains(plan.excluded))
-            ++counts.excluded;
-        else if (writer.add(text))
-            ++counts.stored;
-    });
+qint64 runSize(const Plan& plan) {
+    return plan.end >= plan.start ? plan.end - plan.start + 1 : 0;
+}
+
+RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause,
+                          const RunStop& stop) {
+    return runNameBatch(
+        store, runSize(plan), pause,
+        [&](NameBatchWriter& writer, qint64 i) {
+            const QString text = entryText(plan, plan.start + i);
+            NameCounts& counts = writer.counts();
+            if (writer.exists(text))
+                ++counts.duplicates;
+            else if (!plan.excluded.isEmpty() && text.contains(plan.excluded))
+                ++counts.excluded;
+            else if (writer.add(text))
+                ++counts.stored;
+        },
+        stop);
 }
 
 } // namespace NumberGenerator

@@ -64,11 +64,21 @@ struct PlanOrError {
 // at least the number of characters of the end number in decimal.
 PlanOrError readPlan(const Fields& fields);
 
+// How many numbers a plan runs through (none when start is greater than end).
+qint64 runSize(const Plan& plan);
+// A run of more numbers than this is only started after the user agreed.
+constexpr qint64 kAskAbove = 100000;
+// A run of more numbers than this is refused: it would take hours and fill
+// the disk, and one extra zero in the end number is an easy slip.
+constexpr qint64 kMaxRun = 1000000;
+
 // Stores the entry text of every number from start to end in rising order:
 // an existing text counts as a duplicate (before the exclusion is tested), a
 // text holding the excluded digits as one contiguous piece (anywhere, prefix
 // and suffix included) counts as excluded, every other text is stored. Start
-// greater than end generates nothing.
-RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause = {});
+// greater than end generates nothing. `stop` ends the run early; what is
+// stored stays.
+RunResult generateNumbers(const Store& store, const Plan& plan, const RunPause& pause = {},
+                          const RunStop& stop = {});
 
 } // namespace NumberGenerator

@@ -7,8 +7,10 @@ struct sqlite3;
 
 // The database file every caller uses, relative to the program folder.
 inline const QString kDatabaseFile = QStringLiteral("Data/Data.dll");
-// How long a statement waits for a lock held by another program before it fails.
-constexpr int kBusyWaitMs = 5000;
+// How long a statement waits for a lock held by another program before it
+// fails: short, because the window cannot repaint meanwhile (with opening
+// the file, an action under a lock stands still for about a second at most).
+constexpr int kBusyWaitMs = 750;
 
 // The program folder followed directly by a relative path.
 QString appFilePath(const QString& relativePath);

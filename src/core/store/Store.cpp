@@ -3,6 +3,7 @@
 #include "core/store/Schema.h"
 #include "core/store/SqlText.h"
 #include "core/store/StoreSupport.h"
+#include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 
 namespace StoreSupport {
@@ -52,6 +53,7 @@ using namespace StoreSupport;
 namespace {
 
 const QString kEventDeletePrize = QStringLiteral("删除奖项");
+const QString kMaxSortSql = QStringLiteral("select max(Sort)  from tb_Prize");
 
 QString clearingEvent(WinnersClearing why) {
     switch (why) {
@@ -193,7 +195,7 @@ std::optional<Prize> Store::prize(qint64 id) const {
 }
 
 qint64 Store::maxSort() const {
-    return queryTable(QStringLiteral("select max(Sort)  from tb_Prize"), m_file).fieldAsInteger();
+    return queryTable(kMaxSortSql, m_file).fieldAsInteger();
 }
 
 StatementResult Store::addPrize(const PrizeInput& prize) {
@@ -238,17 +240,32 @@ StatementResult Store::clearAllWinners(WinnersClearing why) {
 }
 
 // The neighbour at `sort` + `step` takes the row's sort value, then the row the
-// neighbour's; both or neither.
+// neighbour's; both or neither. The end of the list is read inside the same
+// transaction, so a prize added meanwhile cannot end up sharing a place.
 StatementResult Store::swapPrize(qint64 id, qint64 sort, int step) const {
     const QString value = QString::number(sort);
     const QString neighbour = value + (step < 0 ? QStringLiteral("-1") : QStringLiteral("+1"));
-    return execTransaction(
-        {joinSqlLines({QStringLiteral(" update tb_Prize"), QStringLiteral(" set    Sort=") + value,
-                       QStringLiteral(" where  Sort=") + neighbour}),
-         joinSqlLines({QStringLiteral(" update tb_Prize"),
-                       QStringLiteral(" set    Sort=") + neighbour,
-                       QStringLiteral(" where id =") + QString::number(id)})},
-        m_file);
+    try {
+        Transaction t(m_file);
+        StatementResult r = t.begin();
+        if (!r)
+            return r;
+        if (step > 0 && t.query(kMaxSortSql).fieldAsInteger() == sort)
+            return StatementResult{}; // the last prize: nothing to swap with
+        r = t.exec(joinSqlLines({QStringLiteral(" update tb_Prize"),
+                                 QStringLiteral(" set    Sort=") + value,
+                                 QStringLiteral(" where  Sort=") + neighbour}));
+        if (!r)
+            return r;
+        r = t.exec(joinSqlLines({QStringLiteral(" update tb_Prize"),
+                                 QStringLiteral(" set    Sort=") + neighbour,
+                                 QStringLiteral(" where id =") + QString::number(id)}));
+        if (!r)
+            return r;
+        return t.commit();
+    } catch (const AppError& e) {
+        return StatementResult{false, e.message()};
+    }
 }
 
 StatementResult Store::movePrizeUp(qint64 id, qint64 sort) {
@@ -258,7 +275,5 @@ StatementResult Store::movePrizeUp(qint64 id, qint64 sort) {
 }
 
 StatementResult Store::movePrizeDown(qint64 id, qint64 sort) {
-    if (maxSort() == sort)
-        return StatementResult{};
     return swapPrize(id, sort, +1);
 }

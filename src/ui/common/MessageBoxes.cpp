@@ -1,5 +1,6 @@
 #include "ui/common/MessageBoxes.h"
 
+#include "core/store/StoreErrorText.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/UserAction.h"
 
@@ -30,5 +31,15 @@ void showUnhandledError(const QString& text) {
 bool reportStatement(const StatementResult& result) {
     if (!result.ok)
         showPlainMessage(result.error);
+    return result.ok;
+}
+
+void showStoreError(const QString& notDone, const QString& engineText) {
+    showError(storeFailureText(notDone, engineText));
+}
+
+bool reportStoreResult(const QString& notDone, const StatementResult& result) {
+    if (!result.ok)
+        showStoreError(notDone, result.error);
     return result.ok;
 }

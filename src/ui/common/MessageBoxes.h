@@ -14,3 +14,8 @@ void showError(const QString& text); // caption "错误", error icon, OK
 void showPlainMessage(const QString& text);
 // Shows a failed statement's error in the plain box; true when it went through.
 bool reportStatement(const StatementResult& result);
+// The error box for an action the data file refused: `notDone` says in one
+// Chinese sentence what was not done; advice and the engine's text follow.
+void showStoreError(const QString& notDone, const QString& engineText);
+// The same for a failed statement; true when it went through.
+bool reportStoreResult(const QString& notDone, const StatementResult& result);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -114,6 +115,7 @@ void NameImportWindow::buildControls() {
     importLayout->addWidget(m_btnClean);
     importLayout->addWidget(m_prgProgress);
     importLayout->addStretch(1);
+    buildStopButton();
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_grpEdit, 1);
@@ -129,6 +131,34 @@ void NameImportWindow::buildControls() {
     // The window sees keys before its controls (Esc, Enter).
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+}
+
+// "取消" sits under the progress bar and works only while an import goes.
+void NameImportWindow::buildStopButton() {
+    m_btnStop = new QPushButton(QStringLiteral("取消"), m_grpImport);
+    m_btnStop->setObjectName(QStringLiteral("btnStop"));
+    m_btnStop->setAutoDefault(false);
+    m_btnStop->setEnabled(false);
+    auto* layout = static_cast<QVBoxLayout*>(m_grpImport->layout());
+    layout->insertWidget(layout->indexOf(m_prgProgress) + 1, m_btnStop);
+    connect(m_btnStop, &QPushButton::clicked, this, [this] { stopImport(); });
+}
+
+void NameImportWindow::stopImport() {
+    if (m_busy)
+        m_stopRequested = true;
+}
+
+void NameImportWindow::setRoundRunning(bool running) {
+    m_roundRunning = running;
+}
+
+bool NameImportWindow::refuseWhileRoundRuns() {
+    if (!m_roundRunning)
+        return false;
+    showPlainMessage(QStringLiteral("正在抽奖，现在不能导入名单。请先按空格键停止本轮抽奖，"
+                                    "再导入名单。"));
+    return true;
 }
 
 void NameImportWindow::updateLineCount() {
@@ -154,6 +184,8 @@ void NameImportWindow::readFromFile() {
 void NameImportWindow::importLines() {
     if (m_busy)
         return; // a second click while an import goes
+    if (refuseWhileRoundRuns())
+        return;
     // The text as it is now; the area cannot change until the import ends.
     const QString text = m_mmName->document()->toRawText();
     // Tabs between texts are columns of a spreadsheet: the operator says which
@@ -170,7 +202,13 @@ void NameImportWindow::importLines() {
     for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
         l->setText(QStringLiteral("0"));
     m_prgProgress->restart();
+    m_stopRequested = false;
     setBusy(true);
+    // The draw is free again however the import ends.
+    auto ended = qScopeGuard([this] {
+        if (m_busy)
+            setBusy(false);
+    });
     // Rows the chooser already left out count with those the store finds.
     const qint64 leftOutDuplicates = prepared.duplicates.size();
     const qint64 leftOutBlanks = prepared.blanks.size();
@@ -184,9 +222,10 @@ void NameImportWindow::importLines() {
         m_prgProgress->showProgress(p);
         QCoreApplication::processEvents();
     };
+    const RunStop stop = [this] { return m_stopRequested; };
     const RunResult result =
-        byColumns ? ColumnImport::store(m_store, prepared.entries, pause)
-                  : NameImport::importNames(m_store, NameImport::splitLines(text), pause);
+        byColumns ? ColumnImport::store(m_store, prepared.entries, pause, stop)
+                  : NameImport::importNames(m_store, NameImport::splitLines(text), pause, stop);
     show(result.counts);
     m_prgProgress->finish(result);
     setBusy(false);
@@ -195,7 +234,7 @@ void NameImportWindow::importLines() {
         m_closeAfterRun = false;
         close();
     }
-    reportRunErrors(result);
+    reportRunErrors(result, QStringLiteral("导入名单"));
     const qint64 junk = result.counts.junk + prepared.controls.size();
     if (junk > 0)
         showPlainMessage(QStringLiteral("有 %1 行含有控制字符（可能是粘贴进来的乱码），"
@@ -212,7 +251,12 @@ void NameImportWindow::setBusy(bool busy) {
     m_mmName->setReadOnly(busy);
     for (QPushButton* b : {m_btnImport, m_btnClean, m_btnReadFile})
         b->setEnabled(!busy);
+    m_btnStop->setEnabled(busy);
     Q_EMIT busyChanged(busy);
+    if (busy)
+        Q_EMIT bulkWorkStarted();
+    else
+        Q_EMIT bulkWorkEnded();
 }
 
 bool NameImportWindow::eventFilter(QObject* watched, QEvent* event) {

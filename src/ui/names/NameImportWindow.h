@@ -33,12 +33,21 @@ public:
     void clearText();
     void readFromFile();
     void updateLineCount();
+    // Asks a running import to end after the line it is at; what is stored stays.
+    void stopImport();
+
+public Q_SLOTS:
+    // Told by the draw: while a round rolls no import may begin.
+    void setRoundRunning(bool running);
 
 Q_SIGNALS:
     // An import ended (also when it stored nothing): the participant list reloads.
     void storingFinished();
     // True while an import goes; nothing else may start a draw meanwhile.
     void busyChanged(bool busy);
+    // An import began / ended (also by an error or 取消): the draw waits meanwhile.
+    void bulkWorkStarted();
+    void bulkWorkEnded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,8 +59,13 @@ private:
     Store& m_store;
     void buildControls();
     void setBusy(bool busy);
+    void buildStopButton();
+    // True (and the user told why) when a rolling round forbids an import.
+    bool refuseWhileRoundRuns();
 
     bool m_busy = false;
+    bool m_roundRunning = false;
+    bool m_stopRequested = false;
     bool m_closeAfterRun = false;
     bool m_placed = false; // centred over its owner at the first show
 
@@ -66,5 +80,6 @@ private:
     QLabel* m_lblEmptyCount = nullptr;
     QPushButton* m_btnImport = nullptr;
     QPushButton* m_btnClean = nullptr;
+    QPushButton* m_btnStop = nullptr;
     RunProgressBar* m_prgProgress = nullptr;
 };

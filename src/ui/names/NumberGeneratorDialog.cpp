@@ -1,6 +1,7 @@
 #include "ui/names/NumberGeneratorDialog.h"
 
 #include "core/names/NumberGenerator.h"
+#include "ui/common/MessageBoxes.h"
 #include "ui/common/UpDown.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
@@ -15,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,6 +67,11 @@ QString fieldName(NumberGenerator::Field field) {
         break;
     }
     return QStringLiteral("固定位数");
+}
+
+// A count with digit grouping, so a slip of one zero shows at a glance.
+QString groupedCount(qint64 n) {
+    return QLocale(QLocale::English).toString(n);
 }
 
 } // namespace
@@ -174,7 +182,7 @@ void NumberGeneratorDialog::buildControls() {
     connect(m_chkRemoveStr, &QCheckBox::toggled, m_edtRemoveStr, &QLineEdit::setEnabled);
     connect(m_btnOK, &QPushButton::clicked, this,
             [this] { runUserAction([this] { generate(); }); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::reject);
+    connect(m_btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::cancel);
 
     // Room for a long message line without the size changing.
     m_lblMsg->setMinimumHeight(2 * m_lblMsg->fontMetrics().height());
@@ -220,23 +228,73 @@ void NumberGeneratorDialog::generate() {
         return;
     }
     m_lblMsg->clear();
+    if (refuseRun(NumberGenerator::runSize(*read.plan)))
+        return;
     m_prgProgress->restart();
+    m_stopRequested = false;
     setBusy(true);
-    const RunResult result =
-        NumberGenerator::generateNumbers(m_store, *read.plan, [this](const RunProgress& p) {
+    // The draw is free again however the run ends.
+    auto ended = qScopeGuard([this] {
+        if (m_busy)
+            setBusy(false);
+    });
+    const RunResult result = NumberGenerator::generateNumbers(
+        m_store, *read.plan,
+        [this](const RunProgress& p) {
             showCounts(p.counts, false);
             m_prgProgress->showProgress(p);
             QCoreApplication::processEvents();
-        });
+        },
+        [this] { return m_stopRequested; });
     showCounts(result.counts, true);
     m_prgProgress->finish(result);
     setBusy(false);
+    tellStopped(result);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
         QDialog::reject();
     }
-    reportRunErrors(result);
+    reportRunErrors(result, QStringLiteral("生成号码"));
+}
+
+bool NumberGeneratorDialog::refuseRun(qint64 size) {
+    if (m_roundRunning) {
+        showPlainMessage(QStringLiteral("正在抽奖，现在不能生成号码。请先按空格键停止本轮抽奖，"
+                                        "再生成号码。"));
+        return true;
+    }
+    if (size > NumberGenerator::kMaxRun) {
+        showError(QStringLiteral("一次最多生成 ") + groupedCount(NumberGenerator::kMaxRun) +
+                  QStringLiteral(" 个号码，现在的起始数字和结束数字要生成 ") + groupedCount(size) +
+                  QStringLiteral(" 个，没有生成任何号码。请检查结束数字，或分几次生成。"));
+        return true;
+    }
+    if (size > NumberGenerator::kAskAbove &&
+        !askYesNoDefaultNo(QStringLiteral("将生成 ") + groupedCount(size) +
+                           QStringLiteral(" 个号码，需要较长时间（生成时可以按“取消”停止）。"
+                                          "是否继续生成？")))
+        return true;
+    return false;
+}
+
+void NumberGeneratorDialog::tellStopped(const RunResult& result) {
+    if (result.stopped)
+        m_lblMsg->setText(QStringLiteral("已取消生成：已保存的 ") +
+                          QString::number(result.counts.stored) +
+                          QStringLiteral(" 个号码保留，其余没有生成。"));
+}
+
+void NumberGeneratorDialog::cancel() {
+    if (m_busy) {
+        m_stopRequested = true;
+        return;
+    }
+    reject();
+}
+
+void NumberGeneratorDialog::setRoundRunning(bool running) {
+    m_roundRunning = running;
 }
 
 // During a run a display keeps the previous run's value until its counter
@@ -255,6 +313,10 @@ void NumberGeneratorDialog::setBusy(bool busy) {
     m_busy = busy;
     m_btnOK->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
+    if (busy)
+        Q_EMIT bulkWorkStarted();
+    else
+        Q_EMIT bulkWorkEnded();
 }
 
 void NumberGeneratorDialog::reject() {

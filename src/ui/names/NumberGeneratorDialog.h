@@ -32,15 +32,23 @@ public:
     void updatePreview();
     // Generates and stores the entries (the "保存" button).
     void generate();
+    // "取消": during a run it ends the run after the number it is at (what
+    // is stored stays, the dialog stays open); otherwise it closes the dialog.
+    void cancel();
 
 Q_SIGNALS:
     // A run ended (also when it stored nothing): the participant list reloads.
     void storingFinished();
     // True while a run goes; nothing else may start a draw meanwhile.
     void busyChanged(bool busy);
+    // A run began / ended (also by an error or 取消): the draw waits meanwhile.
+    void bulkWorkStarted();
+    void bulkWorkEnded();
 
 public Q_SLOTS:
     void reject() override;
+    // Told by the draw: while a round rolls no run may begin.
+    void setRoundRunning(bool running);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,8 +60,14 @@ private:
     NumberGenerator::Fields fields() const;
     void setBusy(bool busy);
     void showCounts(const NameCounts& counts, bool final);
+    // True (and the user told why) when the run must not begin: a round
+    // rolls, the run is too long, or the user declined a long one.
+    bool refuseRun(qint64 size);
+    void tellStopped(const RunResult& result);
 
     bool m_busy = false;
+    bool m_roundRunning = false;
+    bool m_stopRequested = false;
     bool m_closeAfterRun = false;
 
     QGroupBox* m_grpParams = nullptr;

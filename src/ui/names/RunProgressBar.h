@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProgressBar>
+#include <QString>
 
 struct RunProgress;
 struct RunResult;
@@ -18,6 +19,7 @@ public:
     void finish(const RunResult& result);
 };
 
-// After a run: every insert that failed in a box of its own, then the error
-// that stopped the run, thrown to the action's error box.
-void reportRunErrors(const RunResult& result);
+// After a run, one error box at most: the error that stopped the run, or the
+// inserts that failed, each told in Chinese first (`action` names the run,
+// e.g. "导入名单"), then the engine's text.
+void reportRunErrors(const RunResult& result, const QString& action);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -172,6 +173,14 @@ QString PrizeEditDialog::pictureFolder() const {
 void PrizeEditDialog::done(int result) {
     resetPrizeFields();
     QDialog::done(result);
+}
+
+// Every opening starts at the prize's name, wherever the focus was when the
+// editor last closed.
+void PrizeEditDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        m_edtTitle->setFocus(Qt::OtherFocusReason);
 }
 
 bool PrizeEditDialog::closeOnEscape(int key) {
@@ -349,7 +358,7 @@ bool PrizeEditDialog::savePrize() {
         m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
         return false;
     }
-    if (!reportStatement(stored)) {
+    if (!reportStoreResult(QStringLiteral("奖项没有保存"), stored)) {
         m_lblMsg->setText(QStringLiteral("保存失败！"));
         return false;
     }
@@ -359,5 +368,5 @@ bool PrizeEditDialog::savePrize() {
 }
 
 void PrizeEditDialog::save() {
-    runUserAction([this] { savePrize(); });
+    runStoreAction(QStringLiteral("奖项没有保存"), [this] { savePrize(); });
 }

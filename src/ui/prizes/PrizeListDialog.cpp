@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
 const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
+const QString kListNotLoaded = QStringLiteral("奖项列表没有刷新");
 
 // A sort value as the grid holds it; one that is no whole number (stored
 // by another client) stops the move before anything changes.
@@ -57,17 +59,18 @@ PrizeListDialog::PrizeListDialog(Store& store, PrizeEditDialog* editor, QWidget*
     m_adapter = new GridAdapter(m_vst, false, this);
     // Rows are changed only through the editor, never in the grid itself.
     m_adapter->onEditing = [](int, int) { return false; };
-    connect(m_adapter, &GridAdapter::doubleClicked, this,
-            [this] { runUserAction([this] { editSelectedPrize(); }); });
+    connect(m_adapter, &GridAdapter::doubleClicked, this, [this] {
+        runStoreAction(QStringLiteral("奖项编辑窗口没有打开"), [this] { editSelectedPrize(); });
+    });
     initColumns();
     loadDrawOptions();
     if (loadGrid)
-        runUserAction([this] { reloadGrid(); });
+        runStoreAction(kListNotLoaded, [this] { reloadGrid(); });
     m_tmrAutoHide->start();
     if (m_editor)
         connect(m_editor, &PrizeEditDialog::prizeSaved, this, [this](const QString& message) {
             // The prize is stored: the editor closes even if the list cannot be reloaded.
-            runUserAction([this] { reloadGrid(); });
+            runStoreAction(kListNotLoaded, [this] { reloadGrid(); });
             showMessage(message);
         });
 }
@@ -149,18 +152,28 @@ void PrizeListDialog::buildControls() {
     // A box changed from code counts as clicked, like a click by the user.
     connect(m_chkNotAllowRepeat, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
     connect(m_chkHidePrizeNameAndPic, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
-    auto action = [this](void (PrizeListDialog::*handler)()) {
-        return [this, handler] { runUserAction([this, handler] { (this->*handler)(); }); };
+    // An action the data file refuses is told in one box, saying what was not done.
+    auto action = [this](void (PrizeListDialog::*handler)(), const char16_t* notDone) {
+        return [this, handler, notDone] {
+            runStoreAction(QString::fromUtf16(notDone), [this, handler] { (this->*handler)(); });
+        };
     };
-    connect(m_btnAdd, &QPushButton::clicked, this, action(&PrizeListDialog::addPrize));
-    connect(m_btnEdit, &QPushButton::clicked, this, action(&PrizeListDialog::editSelectedPrize));
+    connect(m_btnAdd, &QPushButton::clicked, this,
+            action(&PrizeListDialog::addPrize, u"奖项编辑窗口没有打开"));
+    connect(m_btnEdit, &QPushButton::clicked, this,
+            action(&PrizeListDialog::editSelectedPrize, u"奖项编辑窗口没有打开"));
     connect(m_btnDelete, &QPushButton::clicked, this,
-            action(&PrizeListDialog::deleteSelectedPrize));
-    connect(m_btnMoveUp, &QPushButton::clicked, this, action(&PrizeListDialog::moveSelectedUp));
-    connect(m_btnMoveDown, &QPushButton::clicked, this, action(&PrizeListDialog::moveSelectedDown));
-    connect(m_btnRefresh, &QPushButton::clicked, this, action(&PrizeListDialog::refresh));
-    connect(m_btnCleanLucky, &QPushButton::clicked, this, action(&PrizeListDialog::clearWinners));
-    connect(m_btnCleanAll, &QPushButton::clicked, this, action(&PrizeListDialog::clearEverything));
+            action(&PrizeListDialog::deleteSelectedPrize, u"奖项没有删除"));
+    connect(m_btnMoveUp, &QPushButton::clicked, this,
+            action(&PrizeListDialog::moveSelectedUp, u"奖项没有上移"));
+    connect(m_btnMoveDown, &QPushButton::clicked, this,
+            action(&PrizeListDialog::moveSelectedDown, u"奖项没有下移"));
+    connect(m_btnRefresh, &QPushButton::clicked, this,
+            action(&PrizeListDialog::refresh, u"奖项列表没有刷新"));
+    connect(m_btnCleanLucky, &QPushButton::clicked, this,
+            action(&PrizeListDialog::clearWinners, u"中奖记录没有清空"));
+    connect(m_btnCleanAll, &QPushButton::clicked, this,
+            action(&PrizeListDialog::clearEverything, u"奖项和中奖记录没有清空"));
 
     // Esc must close the window whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
@@ -220,6 +233,34 @@ bool PrizeListDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && closeOnEscape(static_cast<QKeyEvent*>(event)->key()))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// The window is hidden, not closed, between showings, and a draw goes on
+// meanwhile: every showing reads the prizes afresh ("已抽取" above all).
+void PrizeListDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runStoreAction(kListNotLoaded, [this] { reloadKeepingFocus(); });
+}
+
+// The change is stored: a list that cannot be read now is told as such, not
+// as a change that failed.
+void PrizeListDialog::reloadAfterChange() {
+    runStoreAction(kListNotLoaded, [this] { reloadGrid(); });
+}
+
+void PrizeListDialog::reloadKeepingFocus() {
+    const int row = m_adapter->focusedRow();
+    const QString id = row >= 0 ? m_adapter->cell(kIdCell, row) : QString();
+    reloadGrid();
+    if (id.isEmpty())
+        return;
+    for (int n = 0; n < m_adapter->rowCount(); ++n) {
+        if (m_adapter->cell(kIdCell, n) == id) {
+            m_adapter->selectRow(n, true);
+            return;
+        }
+    }
 }
 
 void PrizeListDialog::showMessage(const QString& text) {
@@ -289,9 +330,10 @@ void PrizeListDialog::deleteSelectedPrize() {
         return;
     // A row that was never stored has nothing to delete.
     const std::optional<qint64> stored = parseId(id);
-    if (!stored || reportStatement(m_store.deletePrizeAndWinners(*stored))) {
+    if (!stored ||
+        reportStoreResult(QStringLiteral("奖项没有删除"), m_store.deletePrizeAndWinners(*stored))) {
         showMessage(QStringLiteral("删除成功！"));
-        reloadGrid();
+        reloadAfterChange();
         Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("删除失败！"));
@@ -302,9 +344,14 @@ void PrizeListDialog::moveSelectedUp() {
     const int row = m_adapter->focusedRow();
     if (row < 0)
         return;
-    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
-        reportStatement(m_store.movePrizeUp(*id, sortValue(m_adapter->cell(kSortCell, row))));
-    reloadGrid();
+    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row))) {
+        // A refused move changed nothing: one box, and the grid stays as it is.
+        if (!reportStoreResult(
+                QStringLiteral("奖项没有上移"),
+                m_store.movePrizeUp(*id, sortValue(m_adapter->cell(kSortCell, row)))))
+            return;
+    }
+    reloadAfterChange();
     if (row - 1 >= 0)
         m_adapter->selectRow(row - 1, true);
 }
@@ -313,9 +360,13 @@ void PrizeListDialog::moveSelectedDown() {
     const int row = m_adapter->focusedRow();
     if (row < 0)
         return;
-    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row)))
-        reportStatement(m_store.movePrizeDown(*id, sortValue(m_adapter->cell(kSortCell, row))));
-    reloadGrid();
+    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row))) {
+        if (!reportStoreResult(
+                QStringLiteral("奖项没有下移"),
+                m_store.movePrizeDown(*id, sortValue(m_adapter->cell(kSortCell, row)))))
+            return;
+    }
+    reloadAfterChange();
     if (row + 1 < m_adapter->rowCount())
         m_adapter->selectRow(row + 1, true);
 }
@@ -328,9 +379,10 @@ void PrizeListDialog::refresh() {
 void PrizeListDialog::clearWinners() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
+    if (reportStoreResult(QStringLiteral("中奖记录没有清空"),
+                          m_store.clearAllWinners(WinnersClearing::ClearWinners))) {
         showMessage(QStringLiteral("清空成功！"));
-        reloadGrid();
+        reloadAfterChange();
         Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("清空失败！"));
@@ -340,9 +392,10 @@ void PrizeListDialog::clearWinners() {
 void PrizeListDialog::clearEverything() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部奖项和中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(m_store.deleteAllPrizesAndWinners())) {
+    if (reportStoreResult(QStringLiteral("奖项和中奖记录没有清空"),
+                          m_store.deleteAllPrizesAndWinners())) {
         showMessage(QStringLiteral("清空成功！"));
-        reloadGrid();
+        reloadAfterChange();
         Q_EMIT winnersChanged();
     } else {
         showMessage(QStringLiteral("清空失败！"));

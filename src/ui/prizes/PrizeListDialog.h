@@ -40,6 +40,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Store& m_store;
@@ -58,6 +59,9 @@ private:
     void clearWinners();
     void clearEverything();
     void hideMessage();
+    // Reloads the grid, keeping the focused prize focused when it is still there.
+    void reloadKeepingFocus();
+    void reloadAfterChange();
     bool closeOnEscape(int key);
 
     PrizeEditDialog* m_editor;
