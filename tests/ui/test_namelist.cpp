@@ -26,14 +26,6 @@ using Dialogs::Script;
 
 namespace {
 
-const QString kAllSql = QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title "
-                                       "PrizeTitle \r\n from tb_Name n \r\n left join tb_Prize p "
-                                       "on n.PrizeID = p.id \r\n order by n.id asc \r\n");
-const QString kWinnersSql =
-    QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle \r\n from "
-                   "tb_Name n \r\n left join tb_Prize p on n.PrizeID = p.id \r\n where n.PrizeID "
-                   "is not null \r\n order by p.id asc \r\n");
-
 QStringList gridColumn(const NameListWindow& frm, int column) {
     QStringList out;
     for (int r = 0; r < frm.adapter()->rowCount(); ++r)
@@ -113,7 +105,9 @@ private Q_SLOTS:
         QStringList sent;
         setStatementObserver([&](const QString& sql) { sent << sql; });
         frm.loadNameList(false);
-        QCOMPARE(sent, QStringList({kAllSql}));
+        // Loading reads the ids only; the texts are read as rows are shown.
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(!sent[0].contains("Title"), qPrintable(sent[0]));
         QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2", "3", "4"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan"}));
         QCOMPARE(gridColumn(frm, 3), QStringList({"", "二等奖", "一等奖", ""}));
@@ -124,7 +118,11 @@ private Q_SLOTS:
 
         sent.clear();
         frm.loadNameList(true);
-        QCOMPARE(sent, QStringList({kWinnersSql}));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent[0].contains(" where n.PrizeID is not null ") &&
+                     sent[0].contains(" order by p.id asc ") && !sent[0].contains("Title"),
+                 qPrintable(sent[0]));
+        setStatementObserver(nullptr);
         QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"})); // by prize id
         QCOMPARE(gridColumn(frm, 3), QStringList({"一等奖", "二等奖"}));
@@ -272,25 +270,52 @@ private Q_SLOTS:
     }
 
     void deleteAsksFirst_data() {
+        QTest::addColumn<int>("row"); // in the all-entries view
         QTest::addColumn<bool>("yes");
-        QTest::newRow("No") << false;
-        QTest::newRow("Yes") << true;
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("logged"); // draw log rows "event|prize id|prize|title"
+        const QString plain = QStringLiteral("删除后不能恢复，是否确定删除：Ann ？");
+        const QString winner =
+            QStringLiteral("“Bob”已中奖（二等奖），删除后中奖记录作废、名额空出，且不能恢复。"
+                           "是否确定删除：Bob ？");
+        QTest::newRow("No") << 0 << false << plain << QStringList();
+        QTest::newRow("Yes") << 0 << true << plain << QStringList();
+        QTest::newRow("a winner, No") << 1 << false << winner << QStringList();
+        QTest::newRow("a winner, Yes")
+            << 1 << true << winner << QStringList({QStringLiteral("删除中奖者|P2|二等奖|Bob")});
     }
     void deleteAsksFirst() {
+        QFETCH(int, row);
         QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QFETCH(QStringList, logged);
         Fixture f;
         NameListWindow frm(testStore());
+        QSignalSpy voided(&frm, &NameListWindow::winnerVoided);
         frm.show();
-        child<QPushButton>(frm, "btnLucky")
-            ->click();                     // a delete reloads all entries whatever was shown
-        frm.adapter()->selectRow(1, true); // Bob
+        if (row == 1) {
+            // From the winners view (Cy, Bob); a delete reloads all entries.
+            child<QPushButton>(frm, "btnLucky")->click();
+        }
+        frm.adapter()->selectRow(row, true);
         Script::answerYes(yes);
         child<QPushButton>(frm, "btnDelete")->click();
-        QCOMPARE(Script::texts(Kind::Question),
-                 QStringList({"删除后不能恢复，是否确定删除：Bob ？"}));
-        QCOMPARE(titles(f.env), yes ? QStringList({"Ann", "Cy", "Dan"})
-                                    : QStringList({"Ann", "Bob", "Cy", "Dan"}));
-        QCOMPARE(frm.adapter()->rowCount(), yes ? 3 : 2);
+        QCOMPARE(Script::texts(Kind::Question), QStringList({question}));
+        QStringList expected{"Ann", "Bob", "Cy", "Dan"};
+        if (yes)
+            expected.removeAt(row);
+        QCOMPARE(titles(f.env), expected);
+        QCOMPARE(frm.adapter()->rowCount(), yes ? 3 : (row == 0 ? 4 : 2));
+        QStringList log = f.env.column(
+            "select Event || '|' || PrizeID || '|' || PrizeName || '|' || Title from tb_DrawLog "
+            "where Event <> '中奖' order by id");
+        log.replaceInStrings(QRegularExpression("^([^|]*)\\|" + f.p2 + "\\|"), "\\1|P2|");
+        QCOMPARE(log, logged);
+        QCOMPARE(voided.count(), row == 1 && yes ? 1 : 0);
+        // The place is free again.
+        QCOMPARE(f.env.scalar(
+                     QStringLiteral("select count(*) from tb_Name where PrizeID = %1").arg(f.p2)),
+                 row == 1 && yes ? "0" : "1");
     }
 
     void deleteWithoutAFocusedRowDoesNothing() {
@@ -324,7 +349,10 @@ private Q_SLOTS:
         Script::answerYes(true);
         child<QPushButton>(frm, "btnDelete")->click();
         QCOMPARE(Script::texts(Kind::Question), QStringList({"删除后不能恢复，是否确定删除： ？"}));
-        QCOMPARE(sent, QStringList({kAllSql})); // only the reload
+        setStatementObserver(nullptr);
+        QVERIFY(!sent.isEmpty()); // the reload
+        for (const QString& sql : sent)
+            QVERIFY2(!sql.contains("delete") && !sql.contains("update"), qPrintable(sql));
         QCOMPARE(Script::texts(Kind::Error), QStringList());
         QCOMPARE(Script::texts(Kind::Message), QStringList());
         QCOMPARE(frm.adapter()->rowCount(), 4);

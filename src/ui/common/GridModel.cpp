@@ -61,10 +61,8 @@ struct SortKey {
         return k;
     }
     int compare(const SortKey& other) const {
-        if (numeric && other.numeric) {
-            const double difference = roundHalfToEven(value - other.value);
-            return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-        }
+        if (numeric && other.numeric)
+            return compareNumbers(value, other.value);
         return compareIgnoringAsciiCase(text, other.text);
     }
 };
@@ -81,6 +79,11 @@ std::vector<int> stableOrder(const std::vector<SortKey>& keys, Qt::SortOrder ord
     return out;
 }
 } // namespace
+
+int compareNumbers(double a, double b) {
+    const double difference = roundHalfToEven(a - b);
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
 
 int compareCells(const QString& a, const QString& b) {
     return SortKey::of(a).compare(SortKey::of(b));

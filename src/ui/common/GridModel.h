@@ -32,6 +32,8 @@ bool isNumeric(const QString& text);
 // difference rounded to a whole number (halves to even), anything else as
 // text by code unit without ASCII letter case. Negative: `a` first.
 int compareCells(const QString& a, const QString& b);
+// The part of that rule for two numeric cells, by their values.
+int compareNumbers(double a, double b);
 
 // Rows that live elsewhere (a data file of a million entries) and are read
 // only when the grid needs them. Positions are in the grid's display order.
