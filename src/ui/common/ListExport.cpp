@@ -76,7 +76,8 @@ void exportListToFile(const QString& fileName, const QStringList& header, int ro
                   .arg(QString::fromLatin1(codec), shortened(*refused), character));
 }
 
-void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec) {
+void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec,
+                      const std::function<void()>& keepAlive) {
     if (!grid)
         return;
     std::vector<int> columns; // visible columns in definition order, not screen order
@@ -89,6 +90,8 @@ void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArr
     exportListToFile(
         fileName, header, grid->rowCount(),
         [&](int row) {
+            if (keepAlive)
+                keepAlive();
             QStringList fields;
             fields.reserve(qsizetype(columns.size()));
             for (int c : columns)

@@ -279,10 +279,23 @@ void NameListWindow::voidSelectedWinner() {
 
 void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {
     loadNameList(winnersOnly);
-    exportGridToText(m_adapter,
-                     namePrefix +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),
-                     Settings::exportCodec());
+    // Writing a million rows takes seconds: the screen repaints meanwhile
+    // and this window takes no input.
+    const QString name =
+        namePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
+    bool writing = false;
+    auto done = qScopeGuard([this, &writing] {
+        if (writing)
+            showReading(false);
+    });
+    exportGridToText(m_adapter, name, Settings::exportCodec(),
+                     [this, &writing, pump = EventPump()]() mutable {
+                         if (!writing) {
+                             writing = true;
+                             showReading(true);
+                         }
+                         pump();
+                     });
 }
 
 // Grid -------------------------------------------------------------------
