@@ -7,6 +7,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/names/NameListWindow.h"
+#include "ui/names/ParticipantRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,85 @@ private Q_SLOTS:
         QCOMPARE(frm.adapter()->rowCount(), 4);
         child<QPushButton>(frm, "btnLucky")->click();
         QCOMPARE(frm.adapter()->rowCount(), 2);
+    }
+
+    // A long list is read a page at a time as it is shown: never the whole
+    // list at once, yet every row reads right, wherever it is.
+    void aLongListIsReadAsItIsShown() {
+        UiTestEnv env;
+        env.exec("insert into tb_Name(Title) with recursive c(x) as (select 1 union all "
+                 "select x + 1 from c where x < 5000) select 'n' || x from c");
+        NameListWindow frm(testStore());
+        QList<int> idsRead; // ids per statement that reads display texts
+        setStatementObserver([&](const QString& sql) {
+            if (sql.contains("NameTitle"))
+                idsRead << int(sql.section(" in (", 1).count(',')) + 1;
+        });
+        frm.show();
+        QApplication::processEvents();
+        QCOMPARE(frm.adapter()->rowCount(), 5000);
+        QVERIFY(!idsRead.isEmpty()); // the rows on screen
+        for (int n : idsRead)
+            QVERIFY(n <= ParticipantRows::kPageRows);
+        QCOMPARE(frm.adapter()->cell(2, 4999), QStringLiteral("n5000"));
+        QCOMPARE(frm.adapter()->cell(0, 4999), QStringLiteral("5000"));
+        QCOMPARE(frm.adapter()->cell(2, 2500), QStringLiteral("n2501"));
+        int total = 0;
+        for (int n : idsRead)
+            total += n;
+        QVERIFY2(total < 5000, qPrintable(QString::number(total)));
+        setStatementObserver(nullptr);
+
+        // "查找": the last match in display order.
+        Script::answerInput(QStringLiteral("N499"));
+        child<QPushButton>(frm, "btnSearch")->click();
+        QCOMPARE(frm.adapter()->focusedRow(), 4998); // n4999
+        // The focused row follows a sort; the first click sorts descending.
+        frm.adapter()->headerClick(Qt::LeftButton, 2);
+        QCOMPARE(frm.adapter()->cell(2, 0), QStringLiteral("n999"));
+        QCOMPARE(frm.adapter()->cell(0, 0), QStringLiteral("999"));
+        QCOMPARE(frm.adapter()->cell(2, frm.adapter()->focusedRow()), QStringLiteral("n4999"));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 5000 个参选人"));
+        QVERIFY(frm.isEnabled());
+    }
+
+    // Sorting the list read from the file gives the order the grid gives
+    // rows it holds itself, click after click (numbers, letter case, equal
+    // texts keeping their order).
+    void sortingReadRowsMatchesHeldRows() {
+        UiTestEnv env;
+        const QString p = env.addPrize(QStringLiteral("一等奖"), 5, 5, 1);
+        env.addNames({"10", "9", "2.5", "abc", "ABC", "abd", QStringLiteral("张三"), "9.4", "1.2.3",
+                      ".5", "5.", "b", "B", "9.6", "x"});
+        env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title in ('9', 'B', 'x')")
+                     .arg(p));
+        NameListWindow frm(testStore());
+        frm.show();
+        QList<QStringList> rows;
+        for (int r = 0; r < frm.adapter()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < 4; ++c)
+                row << frm.adapter()->cell(c, r);
+            rows << row;
+        }
+        QTableView view;
+        GridAdapter held(&view, true);
+        for (int c = 0; c < 4; ++c)
+            held.addColumn(frm.adapter()->columnCaption(c), 50, true);
+        fillGrid(&held, rows);
+        for (int column : {2, 2, 3, 0, 1, 2, 3, 3}) {
+            frm.adapter()->headerClick(Qt::LeftButton, column);
+            held.headerClick(Qt::LeftButton, column);
+            for (int c = 0; c < 4; ++c) {
+                QStringList read, kept;
+                for (int r = 0; r < held.rowCount(); ++r) {
+                    read << frm.adapter()->cell(c, r);
+                    kept << held.cell(c, r);
+                }
+                QCOMPARE(read, kept);
+            }
+        }
     }
 
     void everyShowReloadsAndDropsTheSort() {
