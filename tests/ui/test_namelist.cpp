@@ -140,7 +140,7 @@ private Q_SLOTS:
     void aLongListIsReadAsItIsShown() {
         UiTestEnv env;
         env.exec("insert into tb_Name(Title) with recursive c(x) as (select 1 union all "
-                 "select x + 1 from c where x < 5000) select 'n' || x from c");
+                 "select x + 1 from c where x < 60000) select 'n' || x from c");
         NameListWindow frm(testStore());
         QList<int> idsRead; // ids per statement that reads display texts
         setStatementObserver([&](const QString& sql) {
@@ -149,30 +149,30 @@ private Q_SLOTS:
         });
         frm.show();
         QApplication::processEvents();
-        QCOMPARE(frm.adapter()->rowCount(), 5000);
+        QCOMPARE(frm.adapter()->rowCount(), 60000);
         QVERIFY(!idsRead.isEmpty()); // the rows on screen
         for (int n : idsRead)
             QVERIFY(n <= ParticipantRows::kPageRows);
-        QCOMPARE(frm.adapter()->cell(2, 4999), QStringLiteral("n5000"));
-        QCOMPARE(frm.adapter()->cell(0, 4999), QStringLiteral("5000"));
+        QCOMPARE(frm.adapter()->cell(2, 59999), QStringLiteral("n60000"));
+        QCOMPARE(frm.adapter()->cell(0, 59999), QStringLiteral("60000"));
         QCOMPARE(frm.adapter()->cell(2, 2500), QStringLiteral("n2501"));
         int total = 0;
         for (int n : idsRead)
             total += n;
-        QVERIFY2(total < 5000, qPrintable(QString::number(total)));
+        QVERIFY2(total < 60000, qPrintable(QString::number(total)));
         setStatementObserver(nullptr);
 
         // "查找": the last match in display order.
         Script::answerInput(QStringLiteral("N499"));
         child<QPushButton>(frm, "btnSearch")->click();
-        QCOMPARE(frm.adapter()->focusedRow(), 4998); // n4999
+        QCOMPARE(frm.adapter()->focusedRow(), 49998); // n49999
         // The focused row follows a sort; the first click sorts descending.
         frm.adapter()->headerClick(Qt::LeftButton, 2);
-        QCOMPARE(frm.adapter()->cell(2, 0), QStringLiteral("n999"));
-        QCOMPARE(frm.adapter()->cell(0, 0), QStringLiteral("999"));
-        QCOMPARE(frm.adapter()->cell(2, frm.adapter()->focusedRow()), QStringLiteral("n4999"));
+        QCOMPARE(frm.adapter()->cell(2, 0), QStringLiteral("n9999"));
+        QCOMPARE(frm.adapter()->cell(0, 0), QStringLiteral("9999"));
+        QCOMPARE(frm.adapter()->cell(2, frm.adapter()->focusedRow()), QStringLiteral("n49999"));
         QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
-                 QStringLiteral("已录入名单 - 共 5000 个参选人"));
+                 QStringLiteral("已录入名单 - 共 60000 个参选人"));
         QVERIFY(frm.isEnabled());
     }
 

@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <numeric>
 
 ParticipantRows::ParticipantRows(const Store& store, std::vector<qint64> ids, Reading reading,
@@ -129,15 +131,32 @@ std::vector<int> ParticipantRows::sortedOrder(int column, Qt::SortOrder order) {
     std::iota(out.begin(), out.end(), 0);
     const bool ascending = order == Qt::AscendingOrder;
     const QStringView all(texts);
-    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
-        const Key& x = keys[size_t(a)];
-        const Key& y = keys[size_t(b)];
-        const int c = x.numeric && y.numeric
-                          ? compareNumbers(x.value, y.value)
-                          : compareIgnoringAsciiCase(all.mid(x.offset, x.length),
-                                                     all.mid(y.offset, y.length));
-        return ascending ? c < 0 : c > 0;
+    auto sort = [&] {
+        std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+            const Key& x = keys[size_t(a)];
+            const Key& y = keys[size_t(b)];
+            const int c = x.numeric && y.numeric
+                              ? compareNumbers(x.value, y.value)
+                              : compareIgnoringAsciiCase(all.mid(x.offset, x.length),
+                                                         all.mid(y.offset, y.length));
+            return ascending ? c < 0 : c > 0;
+        });
+    };
+    if (!m_keepAlive || n < kSortBesideFrom) {
+        sort();
+        return out;
+    }
+    // A million keys take a while to sort: beside the screen, which repaints.
+    if (m_reading)
+        m_reading(true);
+    auto done = qScopeGuard([this] {
+        if (m_reading)
+            m_reading(false);
     });
+    std::future<void> sorted = std::async(std::launch::async, sort);
+    while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        m_keepAlive();
+    sorted.get();
     return out;
 }
 

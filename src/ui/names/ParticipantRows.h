@@ -31,6 +31,8 @@ public:
     // Rows kept read at most; the rest is read again when shown again.
     static constexpr int kPageRows = 256;
     static constexpr int kPagesKept = 64;
+    // Lists from this long are sorted beside the screen's thread.
+    static constexpr size_t kSortBesideFrom = 50000;
 
 private:
     struct Page {
