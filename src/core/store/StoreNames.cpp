@@ -32,9 +32,7 @@ QList<Participant> Store::participants(bool winnersOnly) const {
 namespace {
 // Entries read per statement when the whole list is read: the screen
 // repaints between two pieces.
-constexpr int kPiece = 50000;
-// The same with the texts, which take longer to read.
-constexpr int kTextPiece = 20000;
+constexpr int kPiece = 20000;
 } // namespace
 
 std::vector<qint64> Store::participantIds(bool winnersOnly, const KeepAlive& keepAlive) const {
@@ -96,7 +94,7 @@ void Store::forEachParticipant(const std::function<void(const Participant&)>& ea
                      QStringLiteral(" from tb_Name n "),
                      QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
                      QStringLiteral(" where n.id > ") + QString::number(after),
-                     QStringLiteral(" order by n.id limit ") + QString::number(kTextPiece)});
+                     QStringLiteral(" order by n.id limit ") + QString::number(kPiece)});
         const int rows = r.rowCount();
         for (; !r.atEnd(); r.next()) {
             const Participant p{r.fieldAsInteger(), r.fieldAsString(QStringLiteral("NameTitle")),
@@ -106,7 +104,7 @@ void Store::forEachParticipant(const std::function<void(const Participant&)>& ea
         }
         if (keepAlive)
             keepAlive();
-        if (rows < kTextPiece)
+        if (rows < kPiece)
             return;
     }
 }
