@@ -356,8 +356,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logged"); // draw log rows "event|prize id|prize|title"
         const QString plain = QStringLiteral("删除后不能恢复，是否确定删除：Ann ？");
         const QString winner =
-            QStringLiteral("“Bob”已中奖（二等奖），删除后中奖记录作废、名额空出，且不能恢复。"
-                           "是否确定删除：Bob ？");
+            QStringLiteral("删除后不能恢复，是否确定删除：Bob ？\r注意：“Bob”已中奖（二等奖），"
+                           "删除后该中奖记录作废、名额空出，抽奖记录中会记下这次删除。");
         QTest::newRow("No") << 0 << false << plain << QStringList();
         QTest::newRow("Yes") << 0 << true << plain << QStringList();
         QTest::newRow("a winner, No") << 1 << false << winner << QStringList();

@@ -37,7 +37,12 @@ void writeWorkbook(const QString& path, const QStringList& header, int rowCount,
         rows << row(r);
     QString error;
     if (!XlsxWriter::write(beside.fileName(), header, rows, &error))
-        throw AppError(error);
+        throw AppError(error.replace(QFileInfo(beside.fileName()).fileName(), info.fileName()));
+    // The temporary file is private; the list is not.
+    QFile::setPermissions(beside.fileName(),
+                          info.exists() ? info.permissions()
+                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
     // rename() replaces the old file in one step, also through a link's target.
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     if (std::rename(QFile::encodeName(beside.fileName()).constData(),

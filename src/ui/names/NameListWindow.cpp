@@ -197,11 +197,12 @@ void NameListWindow::deleteSelected() {
     }
     // Deleting a winner frees the place like a void: the question says so
     // and the draw log keeps the deletion.
-    if (!askYesNoDefaultNo(QStringLiteral("“") + isolateText(won->title) +
-                           QStringLiteral("”已中奖（") + isolateText(prizeName(*won)) +
-                           QStringLiteral("），删除后中奖记录作废、名额空出，且不能恢复。"
-                                          "是否确定删除：") +
-                           isolateText(won->title) + QStringLiteral(" ？")))
+    if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") +
+                           isolateText(won->title) + QStringLiteral(" ？\r注意：“") +
+                           isolateText(won->title) + QStringLiteral("”已中奖（") +
+                           isolateText(prizeName(*won)) +
+                           QStringLiteral("），删除后该中奖记录作废、名额空出，"
+                                          "抽奖记录中会记下这次删除。")))
         return;
     const bool deleted = reportStatement(m_store.deleteWinner(*id, won->prizeId));
     loadNameList(false);
