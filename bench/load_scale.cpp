@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -202,8 +204,49 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     open.report("open participant list (painted)");
-    std::printf("|   rows in the grid: %d\n", root.nameList()->adapter()->rowCount());
-    root.nameList()->hide();
+    NameListWindow* list = root.nameList();
+    GridAdapter* grid = list->adapter();
+    std::printf("|   rows in the grid: %d\n", grid->rowCount());
+
+    // Scroll to the end of the list, as dragging the scroll bar does.
+    {
+        Step scroll(watch);
+        auto* view = list->findChild<QTableView*>(QStringLiteral("vst"));
+        view->scrollToBottom();
+        QApplication::processEvents();
+        scroll.report("scroll to the last row (painted)");
+        std::printf("|   last row: %s\n", qPrintable(grid->cell(2, grid->rowCount() - 1)));
+    }
+    // A header click on the display text: the first click sorts descending.
+    {
+        Step sort(watch);
+        grid->headerClick(Qt::LeftButton, 2);
+        QApplication::processEvents();
+        sort.report("sort by display text (header)");
+        std::printf("|   first row after the sort: %s\n", qPrintable(grid->cell(2, 0)));
+    }
+    // "查找": the last row that holds the text.
+    {
+        Dialogs::Script::answerInput(QStringLiteral("参选人12345"));
+        Step find(watch);
+        list->findChild<QPushButton*>(QStringLiteral("btnSearch"))->click();
+        QApplication::processEvents();
+        find.report("find (查找) a text");
+        std::printf("|   found: row %d, %s\n", grid->focusedRow(),
+                    qPrintable(grid->cell(2, grid->focusedRow())));
+    }
+    // "导出全部名单" as text, over a file that exists.
+    {
+        const QString path = dir.path() + QStringLiteral("/all.txt");
+        QFile(path).open(QIODevice::WriteOnly);
+        Dialogs::Script::answerSaveFile(path);
+        Dialogs::Script::answerYes(true);
+        Step exportAll(watch);
+        list->findChild<QPushButton*>(QStringLiteral("btnExportAll"))->click();
+        exportAll.report("export all names (text file)");
+        std::printf("|   file: %.0f MB\n", QFile(path).size() / 1048576.0);
+    }
+    list->hide();
     pumpUntil([] { return false; }, 300);
 
     // Space: the first prize is selected when the screen waits for it.

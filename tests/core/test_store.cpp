@@ -455,6 +455,73 @@ private Q_SLOTS:
                  QStringLiteral("NULL"));
     }
 
+    // Deleting a winner frees the place and the log keeps it like a void,
+    // with the round of the win; an entry that holds that prize no more is
+    // deleted without a log row.
+    void deletingAWinnerIsLoggedLikeAVoid_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("a winner") << "Ann" << true;
+        QTest::newRow("not a winner of that prize") << "Cy" << false;
+    }
+    void deletingAWinnerIsLoggedLikeAVoid() {
+        QFETCH(QString, title);
+        QFETCH(bool, logged);
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("一等奖"), 2, 2, 1);
+        env.addNames({"Ann", "Bob", "Cy"});
+        QVERIFY(testStore().recordRound(a.toLongLong(), {"Ann", "Bob"}, 3).result.ok);
+        const qint64 id =
+            env.scalar(QStringLiteral("select id from tb_Name where Title = '%1'").arg(title))
+                .toLongLong();
+        QVERIFY(testStore().deleteWinner(id, a.toLongLong()).ok);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where Title = '" + title + "'"), "0");
+        QCOMPARE(env.column("select Event || '|' || PrizeID || '|' || PrizeName || '|' || Round "
+                            "|| '|' || Title from tb_DrawLog where Event <> '中奖'"),
+                 logged ? QStringList(
+                              {QStringLiteral("删除中奖者|") + a + QStringLiteral("|一等奖|3|Ann")})
+                        : QStringList());
+        QCOMPARE(env.scalar("select HadNum from vb_Prize_HadNum"), logged ? "1" : "2");
+    }
+
+    // The participant list's reads: ids in list order, texts by id, the
+    // whole list in pieces.
+    void participantListReads() {
+        TestEnv env;
+        const QString a = env.addPrize(QStringLiteral("一等奖"), 5, 5, 1);
+        const QString b = env.addPrize(QStringLiteral("二等奖"), 5, 5, 2);
+        env.exec("insert into tb_Name(Title) with recursive c(x) as (select 1 union all "
+                 "select x + 1 from c where x < 45000) select 'n' || x from c");
+        env.exec("update tb_Name set PrizeID = " + b + " where Title = 'n3'");
+        env.exec("update tb_Name set PrizeID = " + a + " where Title = 'n44999'");
+        const std::vector<qint64> all = testStore().participantIds(false);
+        QCOMPARE(all.size(), size_t(45000));
+        QVERIFY(std::is_sorted(all.begin(), all.end()));
+        QCOMPARE(QString::number(all.back()), env.scalar("select max(id) from tb_Name"));
+        const std::vector<qint64> winners = testStore().participantIds(true);
+        QCOMPARE(winners.size(), size_t(2));
+        QCOMPARE(testStore().participantsWithIds({winners[0]}).value(0).title, "n44999");
+        QCOMPARE(testStore().participantsWithIds({winners[0]}).value(0).prizeTitle, "一等奖");
+        // An id that no entry has is left out.
+        QCOMPARE(testStore().participantsWithIds({winners[1], 999999}).size(), 1);
+        int seen = 0;
+        qint64 last = 0;
+        bool ordered = true;
+        int pieces = 0;
+        testStore().forEachParticipant(
+            [&](const Participant& p) {
+                ordered = ordered && p.id > last;
+                last = p.id;
+                if (p.title == "n3")
+                    QCOMPARE(p.prizeTitle, QStringLiteral("二等奖"));
+                ++seen;
+            },
+            [&] { ++pieces; });
+        QCOMPARE(seen, 45000);
+        QVERIFY(ordered);
+        QVERIFY(pieces > 1);
+    }
+
     // Every clearing of winners ends the voids it concerns.
     void clearingsBringTheVoidedBack_data() {
         QTest::addColumn<std::function<bool(qint64 prize)>>("clear");

@@ -104,10 +104,13 @@ private Q_SLOTS:
         Dialogs::Script::answerYes(false);
         child<QPushButton>(frm, "btnDelete")->click();
         const QString fsi = QStringLiteral("\u2068"), pdi = QStringLiteral("\u2069");
-        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Question),
-                 QStringList({"确定作废“" + fsi + name + pdi + "”的中奖资格（" + fsi + prize + pdi +
-                                  "）并重新抽取该名额吗？",
-                              "删除后不能恢复，是否确定删除：" + fsi + name + pdi + " ？"}));
+        QCOMPARE(
+            Dialogs::Script::texts(Dialogs::Kind::Question),
+            QStringList({"确定作废“" + fsi + name + pdi + "”的中奖资格（" + fsi + prize + pdi +
+                             "）并重新抽取该名额吗？",
+                         "删除后不能恢复，是否确定删除：" + fsi + name + pdi + " ？\r注意：“" +
+                             fsi + name + pdi + "”已中奖（" + fsi + prize + pdi +
+                             "），删除后该中奖记录作废、名额空出，抽奖记录中会记下这次删除。"}));
     }
 };
 

@@ -177,23 +177,61 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), yes ? kHeader + QByteArray("1\tb\t\t\r\n") : old);
     }
 
-    void gbkRoundTripReplacesWhatGbkCannotHold() {
+    void gbkRefusesWhatGbkCannotHold_data() {
+        QTest::addColumn<QString>("bad");       // the entry GBK cannot hold
+        QTest::addColumn<QString>("character"); // named in the message
+        QTest::addColumn<bool>("oldFile");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji, new file") << QStringLiteral("张三") + emoji + "x" << emoji << false;
+        QTest::newRow("emoji, old file kept") << QStringLiteral("李四") + emoji << emoji << true;
+        QTest::newRow("Hangul") << QStringLiteral("김민수") << QStringLiteral("김") << true;
+    }
+    void gbkRefusesWhatGbkCannotHold() {
+        QFETCH(QString, bad);
+        QFETCH(QString, character);
+        QFETCH(bool, oldFile);
         UiTestEnv env;
         Settings::setExportCodec("GBK");
         NameGrid g;
-        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // not in GBK
-        g.load({{"1", "5", QStringLiteral("张三") + emoji + "x", QStringLiteral("一等奖")}});
+        // The bad entry lies beyond the first piece written.
+        QList<QStringList> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << QStringList{QString::number(i + 1), QString(), QStringLiteral("张%1").arg(i)};
+        rows << QStringList{"3001", "9", bad, QStringLiteral("一等奖")};
+        rows << QStringList{"3002", "10", QStringLiteral("后来") + character, ""};
+        g.load(rows);
+        const QString path = env.dir() + "gbk.txt";
+        const QByteArray old("old content");
+        if (oldFile)
+            writeFile(path, old);
+        Script::answerSaveFile(path);
+        Script::answerYes(true);
+        exportGridToText(g.adapter.get(), QStringLiteral("x"), Settings::exportCodec());
+        const QStringList errors = Script::texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("没有导出：GBK 编码无法保存“") + bad +
+                                      QStringLiteral("”中的字符“") + character + "”"),
+                 qPrintable(errors[0]));
+        QVERIFY(errors[0].contains(QStringLiteral("UTF-8")));
+        QCOMPARE(readAll(path), oldFile ? old : QByteArray("<missing>"));
+        QCOMPARE(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden),
+                 oldFile ? QStringList({"gbk.txt"}) : QStringList());
+    }
+
+    void gbkWritesWhatItCanHold() {
+        UiTestEnv env;
+        Settings::setExportCodec("GBK");
+        NameGrid g;
+        g.load({{"1", "5", QStringLiteral("张三x"), QStringLiteral("一等奖")}});
         const QString path = env.dir() + "gbk.txt";
         Script::answerSaveFile(path);
         exportGridToText(g.adapter.get(), QStringLiteral("x"), Settings::exportCodec());
-        const QByteArray bytes = readAll(path);
-        QVERIFY(bytes.startsWith("\xD0\xF2\xBA\xC5\t")); // "序号" in GBK
-        QVERIFY(bytes.contains("\xD5\xC5\xC8\xFD?x\t")); // "张三", one '?', "x"
+        QCOMPARE(Script::texts(Kind::Error), QStringList());
         bool ok = false;
-        const QString back = TextCodec::decode(bytes, "GBK", &ok);
+        QCOMPARE(TextCodec::decode(readAll(path), "GBK", &ok),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n"
+                                "1\t张三x\t一等奖\t\r\n"));
         QVERIFY(ok);
-        QCOMPARE(back, QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n"
-                                      "1\t张三?x\t一等奖\t\r\n"));
     }
 
     void encodingComesFromTheSettingOrTheSystem() {
@@ -223,7 +261,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("messageStart");
         QTest::newRow("cannot create") << "missing/dir/out.txt" << false << "无法创建文件 ";
-        QTest::newRow("cannot delete") << "adir.txt" << true << "无法删除文件 ";
+        QTest::newRow("a folder in the way") << "adir.txt" << true << "无法创建文件 ";
     }
     void failuresAreReportedNotSwallowed() {
         QFETCH(QString, target);
@@ -247,15 +285,24 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(env.dir() + "adir.txt/inner").isDir()); // nothing destroyed
     }
 
-    void aFailingWriteStopsAndKeepsWhatWasWritten() {
+    void aFailingWriteLeavesTheOldFileWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << "big.txt";
+        QTest::newRow("workbook") << "big.xlsx";
+    }
+    void aFailingWriteLeavesTheOldFileWhole() {
+        QFETCH(QString, name);
         UiTestEnv env;
         NameGrid g;
         QList<QStringList> rows;
         for (int i = 0; i < 5000; ++i)
             rows << QStringList{QString::number(i + 1), QString(), QStringLiteral("name%1").arg(i)};
         g.load(rows);
-        const QString path = env.dir() + "big.txt";
+        const QString path = env.dir() + name;
+        const QByteArray old("the old list");
+        writeFile(path, old);
         Script::answerSaveFile(path);
+        Script::answerYes(true);
 
         // A file size limit makes the disk "full" after 1000 bytes.
         rlimit saved{};
@@ -273,11 +320,31 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
-        QVERIFY2(message.startsWith(QStringLiteral("无法写入文件 ") + path + QStringLiteral("：")),
-                 qPrintable(message));
-        const QByteArray written = readAll(path);
-        QCOMPARE(written.size(), 1000);
-        QVERIFY(written.startsWith(kHeader + "1\tname0\t\t\r\n2\tname1\t\t\r\n"));
+        QVERIFY2(!message.isEmpty(), "the failure is told");
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
+    }
+
+    void replacingAFileLeavesNothingBeside_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << "list.txt";
+        QTest::newRow("workbook") << "list.xlsx";
+    }
+    void replacingAFileLeavesNothingBeside() {
+        QFETCH(QString, name);
+        UiTestEnv env;
+        NameGrid g;
+        g.load({{"1", "5", "Ann", ""}});
+        const QString path = env.dir() + name;
+        writeFile(path, "the old list");
+        Script::answerSaveFile(path);
+        Script::answerYes(true);
+        exportGridToText(g.adapter.get(), QStringLiteral("x"), Settings::exportCodec());
+        if (name.endsWith(".txt"))
+            QCOMPARE(readAll(path), kHeader + QByteArray("1\tAnn\t\t\r\n"));
+        else
+            QCOMPARE(ListFileReader::readTable(path).value(1), QStringList({"1", "Ann"}));
+        QCOMPARE(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden), QStringList({name}));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/names/NameListWindow.h"
+#include "ui/names/ParticipantRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,14 +26,6 @@ using Dialogs::Kind;
 using Dialogs::Script;
 
 namespace {
-
-const QString kAllSql = QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title "
-                                       "PrizeTitle \r\n from tb_Name n \r\n left join tb_Prize p "
-                                       "on n.PrizeID = p.id \r\n order by n.id asc \r\n");
-const QString kWinnersSql =
-    QStringLiteral(" select n.id, n.Title as NameTitle, n.PicName, p.Title PrizeTitle \r\n from "
-                   "tb_Name n \r\n left join tb_Prize p on n.PrizeID = p.id \r\n where n.PrizeID "
-                   "is not null \r\n order by p.id asc \r\n");
 
 QStringList gridColumn(const NameListWindow& frm, int column) {
     QStringList out;
@@ -113,7 +106,9 @@ private Q_SLOTS:
         QStringList sent;
         setStatementObserver([&](const QString& sql) { sent << sql; });
         frm.loadNameList(false);
-        QCOMPARE(sent, QStringList({kAllSql}));
+        // Loading reads the ids only; the texts are read as rows are shown.
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(!sent[0].contains("Title"), qPrintable(sent[0]));
         QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2", "3", "4"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"Ann", "Bob", "Cy", "Dan"}));
         QCOMPARE(gridColumn(frm, 3), QStringList({"", "二等奖", "一等奖", ""}));
@@ -124,7 +119,11 @@ private Q_SLOTS:
 
         sent.clear();
         frm.loadNameList(true);
-        QCOMPARE(sent, QStringList({kWinnersSql}));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent[0].contains(" where n.PrizeID is not null ") &&
+                     sent[0].contains(" order by p.id asc ") && !sent[0].contains("Title"),
+                 qPrintable(sent[0]));
+        setStatementObserver(nullptr);
         QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"})); // by prize id
         QCOMPARE(gridColumn(frm, 3), QStringList({"一等奖", "二等奖"}));
@@ -134,6 +133,85 @@ private Q_SLOTS:
         QCOMPARE(frm.adapter()->rowCount(), 4);
         child<QPushButton>(frm, "btnLucky")->click();
         QCOMPARE(frm.adapter()->rowCount(), 2);
+    }
+
+    // A long list is read a page at a time as it is shown: never the whole
+    // list at once, yet every row reads right, wherever it is.
+    void aLongListIsReadAsItIsShown() {
+        UiTestEnv env;
+        env.exec("insert into tb_Name(Title) with recursive c(x) as (select 1 union all "
+                 "select x + 1 from c where x < 60000) select 'n' || x from c");
+        NameListWindow frm(testStore());
+        QList<int> idsRead; // ids per statement that reads display texts
+        setStatementObserver([&](const QString& sql) {
+            if (sql.contains("NameTitle"))
+                idsRead << int(sql.section(" in (", 1).count(',')) + 1;
+        });
+        frm.show();
+        QApplication::processEvents();
+        QCOMPARE(frm.adapter()->rowCount(), 60000);
+        QVERIFY(!idsRead.isEmpty()); // the rows on screen
+        for (int n : idsRead)
+            QVERIFY(n <= ParticipantRows::kPageRows);
+        QCOMPARE(frm.adapter()->cell(2, 59999), QStringLiteral("n60000"));
+        QCOMPARE(frm.adapter()->cell(0, 59999), QStringLiteral("60000"));
+        QCOMPARE(frm.adapter()->cell(2, 2500), QStringLiteral("n2501"));
+        int total = 0;
+        for (int n : idsRead)
+            total += n;
+        QVERIFY2(total < 60000, qPrintable(QString::number(total)));
+        setStatementObserver(nullptr);
+
+        // "查找": the last match in display order.
+        Script::answerInput(QStringLiteral("N499"));
+        child<QPushButton>(frm, "btnSearch")->click();
+        QCOMPARE(frm.adapter()->focusedRow(), 49998); // n49999
+        // The focused row follows a sort; the first click sorts descending.
+        frm.adapter()->headerClick(Qt::LeftButton, 2);
+        QCOMPARE(frm.adapter()->cell(2, 0), QStringLiteral("n9999"));
+        QCOMPARE(frm.adapter()->cell(0, 0), QStringLiteral("9999"));
+        QCOMPARE(frm.adapter()->cell(2, frm.adapter()->focusedRow()), QStringLiteral("n49999"));
+        QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(),
+                 QStringLiteral("已录入名单 - 共 60000 个参选人"));
+        QVERIFY(frm.isEnabled());
+    }
+
+    // Sorting the list read from the file gives the order the grid gives
+    // rows it holds itself, click after click (numbers, letter case, equal
+    // texts keeping their order).
+    void sortingReadRowsMatchesHeldRows() {
+        UiTestEnv env;
+        const QString p = env.addPrize(QStringLiteral("一等奖"), 5, 5, 1);
+        env.addNames({"10", "9", "2.5", "abc", "ABC", "abd", QStringLiteral("张三"), "9.4", "1.2.3",
+                      ".5", "5.", "b", "B", "9.6", "x"});
+        env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where Title in ('9', 'B', 'x')")
+                     .arg(p));
+        NameListWindow frm(testStore());
+        frm.show();
+        QList<QStringList> rows;
+        for (int r = 0; r < frm.adapter()->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < 4; ++c)
+                row << frm.adapter()->cell(c, r);
+            rows << row;
+        }
+        QTableView view;
+        GridAdapter held(&view, true);
+        for (int c = 0; c < 4; ++c)
+            held.addColumn(frm.adapter()->columnCaption(c), 50, true);
+        fillGrid(&held, rows);
+        for (int column : {2, 2, 3, 0, 1, 2, 3, 3}) {
+            frm.adapter()->headerClick(Qt::LeftButton, column);
+            held.headerClick(Qt::LeftButton, column);
+            for (int c = 0; c < 4; ++c) {
+                QStringList read, kept;
+                for (int r = 0; r < held.rowCount(); ++r) {
+                    read << frm.adapter()->cell(c, r);
+                    kept << held.cell(c, r);
+                }
+                QCOMPARE(read, kept);
+            }
+        }
     }
 
     void everyShowReloadsAndDropsTheSort() {
@@ -272,25 +350,52 @@ private Q_SLOTS:
     }
 
     void deleteAsksFirst_data() {
+        QTest::addColumn<int>("row"); // in the all-entries view
         QTest::addColumn<bool>("yes");
-        QTest::newRow("No") << false;
-        QTest::newRow("Yes") << true;
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("logged"); // draw log rows "event|prize id|prize|title"
+        const QString plain = QStringLiteral("删除后不能恢复，是否确定删除：Ann ？");
+        const QString winner =
+            QStringLiteral("删除后不能恢复，是否确定删除：Bob ？\r注意：“Bob”已中奖（二等奖），"
+                           "删除后该中奖记录作废、名额空出，抽奖记录中会记下这次删除。");
+        QTest::newRow("No") << 0 << false << plain << QStringList();
+        QTest::newRow("Yes") << 0 << true << plain << QStringList();
+        QTest::newRow("a winner, No") << 1 << false << winner << QStringList();
+        QTest::newRow("a winner, Yes")
+            << 1 << true << winner << QStringList({QStringLiteral("删除中奖者|P2|二等奖|Bob")});
     }
     void deleteAsksFirst() {
+        QFETCH(int, row);
         QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QFETCH(QStringList, logged);
         Fixture f;
         NameListWindow frm(testStore());
+        QSignalSpy voided(&frm, &NameListWindow::winnersChanged);
         frm.show();
-        child<QPushButton>(frm, "btnLucky")
-            ->click();                     // a delete reloads all entries whatever was shown
-        frm.adapter()->selectRow(1, true); // Bob
+        if (row == 1) {
+            // From the winners view (Cy, Bob); a delete reloads all entries.
+            child<QPushButton>(frm, "btnLucky")->click();
+        }
+        frm.adapter()->selectRow(row, true);
         Script::answerYes(yes);
         child<QPushButton>(frm, "btnDelete")->click();
-        QCOMPARE(Script::texts(Kind::Question),
-                 QStringList({"删除后不能恢复，是否确定删除：Bob ？"}));
-        QCOMPARE(titles(f.env), yes ? QStringList({"Ann", "Cy", "Dan"})
-                                    : QStringList({"Ann", "Bob", "Cy", "Dan"}));
-        QCOMPARE(frm.adapter()->rowCount(), yes ? 3 : 2);
+        QCOMPARE(Script::texts(Kind::Question), QStringList({question}));
+        QStringList expected{"Ann", "Bob", "Cy", "Dan"};
+        if (yes)
+            expected.removeAt(row);
+        QCOMPARE(titles(f.env), expected);
+        QCOMPARE(frm.adapter()->rowCount(), yes ? 3 : (row == 0 ? 4 : 2));
+        QStringList log = f.env.column(
+            "select Event || '|' || PrizeID || '|' || PrizeName || '|' || Title from tb_DrawLog "
+            "where Event <> '中奖' order by id");
+        log.replaceInStrings(QRegularExpression("^([^|]*)\\|" + f.p2 + "\\|"), "\\1|P2|");
+        QCOMPARE(log, logged);
+        QCOMPARE(voided.count(), row == 1 && yes ? 1 : 0);
+        // The place is free again.
+        QCOMPARE(f.env.scalar(
+                     QStringLiteral("select count(*) from tb_Name where PrizeID = %1").arg(f.p2)),
+                 row == 1 && yes ? "0" : "1");
     }
 
     void deleteWithoutAFocusedRowDoesNothing() {
@@ -324,7 +429,10 @@ private Q_SLOTS:
         Script::answerYes(true);
         child<QPushButton>(frm, "btnDelete")->click();
         QCOMPARE(Script::texts(Kind::Question), QStringList({"删除后不能恢复，是否确定删除： ？"}));
-        QCOMPARE(sent, QStringList({kAllSql})); // only the reload
+        setStatementObserver(nullptr);
+        QVERIFY(!sent.isEmpty()); // the reload
+        for (const QString& sql : sent)
+            QVERIFY2(!sql.contains("delete") && !sql.contains("update"), qPrintable(sql));
         QCOMPARE(Script::texts(Kind::Error), QStringList());
         QCOMPARE(Script::texts(Kind::Message), QStringList());
         QCOMPARE(frm.adapter()->rowCount(), 4);

@@ -5,13 +5,17 @@
 #include "core/store/Connection.h"
 #include "core/store/Schema.h"
 #include "core/store/Statements.h"
+#include "core/store/Store.h"
 #include "core/support/ProgramLock.h"
 #include "ui/common/Dialogs.h"
 #include "ui/draw/DrawScreen.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -132,6 +136,42 @@ private Q_SLOTS:
         QVERIFY(!root.startUpFinished());
         QTRY_VERIFY_WITH_TIMEOUT(root.startUpFinished(), 3000);
         QVERIFY(root.prizeList() && root.nameList());
+    }
+
+    // The check of the data file runs beside the screen: while another
+    // program holds the file, the screen keeps handling its events, says what
+    // it waits for, and the start completes once the file is free.
+    void theScreenRepaintsWhileTheDataFileIsChecked() {
+        UiTestEnv env;
+        env.addNames({"张三", "李四"});
+        closeDatabaseConnections();
+        OtherProgram other(env);
+        QCOMPARE(other.exec("BEGIN EXCLUSIVE"), QString()); // readers wait too
+        int ticks = 0;
+        bool progressSeen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmStartCheck" && w->isVisible() && !progressSeen) {
+                    progressSeen = true;
+                    QVERIFY(w->findChild<QLabel*>("lblStartCheck"));
+                    QCOMPARE(w->findChild<QLabel*>("lblStartCheck")->text(),
+                             QStringLiteral("正在打开并检查数据文件，请稍候…"));
+                    QVERIFY(w->isModal());
+                    other.exec("COMMIT"); // the other program lets go
+                }
+        });
+        timer.start();
+        Store store;
+        QVERIFY(openDataFile(store));
+        QVERIFY(progressSeen);
+        QVERIFY(ticks > 0);
+        QCOMPARE(Dialogs::Script::log().size(), 0);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != "frmStartCheck" || !w->isVisible());
+        QCOMPARE(store.participants(false).size(), 2); // usable from here
     }
 
     // A key pressed before that frame finds the program complete and is not lost.

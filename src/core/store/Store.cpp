@@ -13,6 +13,7 @@ const QString kLogInsert =
 const QString kLogNow = QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')");
 const QString kEventWin = QStringLiteral("中奖");
 const QString kEventVoid = QStringLiteral("作废");
+const QString kEventDeleteWinner = QStringLiteral("删除中奖者");
 
 QueryResult query(const QString& dbFile, const QStringList& lines) {
     return queryTable(joinSqlLines(lines), dbFile);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class SqlBatch;
 
@@ -204,11 +205,24 @@ public:
     // Participants ----------------------------------------------------------
     // Every entry in id order, or the winners in prize order.
     QList<Participant> participants(bool winnersOnly) const;
+    // The ids of the same entries in the same order, read in pieces with
+    // `keepAlive` called in between: a million of them fit in a few MB.
+    std::vector<qint64> participantIds(bool winnersOnly, const KeepAlive& keepAlive = {}) const;
+    // The entries that have these ids, in no particular order; an id that no
+    // entry has any more is left out.
+    QList<Participant> participantsWithIds(const std::vector<qint64>& ids) const;
+    // Every entry in id order, handed to `each` piece by piece.
+    void forEachParticipant(const std::function<void(const Participant&)>& each,
+                            const KeepAlive& keepAlive = {}) const;
     // True when an entry with this text exists, ASCII letter case ignored.
     bool nameExists(const QString& title) const;
     StatementResult addName(const QString& title);
     StatementResult updateName(qint64 id, const QString& title);
     StatementResult deleteName(qint64 id);
+    // Deletes an entry that won `prizeId`, and records in the draw log, in the
+    // same transaction, that the win was taken back the way a void is (when
+    // the entry still holds that prize): its place is free again.
+    StatementResult deleteWinner(qint64 nameId, qint64 prizeId);
     StatementResult deleteAllNames();
     // True when the file has the columns of a participant's group and tickets.
     bool hasNameDetails() const;

@@ -16,6 +16,22 @@ QString winnerStatement(const QString& prizeId, const QString& title) {
                          QStringLiteral(" where Title =") + quoteSql(title)});
 }
 
+// The draw log's row for a win taken back (void, deletion), read before the
+// change: the text, the prize and the round of the win. Nothing when the
+// entry does not hold that prize.
+QString takenBackStatement(const QString& event, const QString& nameId, const QString& prizeId) {
+    return joinSqlLines(
+        {kLogInsert,
+         QStringLiteral(" select ") + kLogNow + QStringLiteral(", ") + quoteSql(event) +
+             QStringLiteral(", n.PrizeID, p.Title, "),
+         QStringLiteral(" (select l.Round from tb_DrawLog l where l.Event = ") +
+             quoteSql(kEventWin) +
+             QStringLiteral(" and l.PrizeID = n.PrizeID and l.Title = n.Title order by l.id "
+                            "desc limit 1), n.Title "),
+         QStringLiteral(" from tb_Name n left join tb_Prize p on p.id = n.PrizeID "),
+         QStringLiteral(" where n.id =") + nameId + QStringLiteral(" and n.PrizeID =") + prizeId});
+}
+
 } // namespace
 
 QStringList Store::candidates(bool noRepeat, const KeepAlive& keepAlive) const {
@@ -168,17 +184,7 @@ VoidOutcome Store::voidWinner(qint64 nameId, qint64 prizeId, QString* error) {
     if (!r)
         return failed(r);
     if (extras.drawLog) {
-        // Read before the change: the text, the prize and the round of the win.
-        r = t.exec(joinSqlLines(
-            {kLogInsert,
-             QStringLiteral(" select ") + kLogNow + QStringLiteral(", ") + quoteSql(kEventVoid) +
-                 QStringLiteral(", n.PrizeID, p.Title, "),
-             QStringLiteral(" (select l.Round from tb_DrawLog l where l.Event = ") +
-                 quoteSql(kEventWin) +
-                 QStringLiteral(" and l.PrizeID = n.PrizeID and l.Title = n.Title order by l.id "
-                                "desc limit 1), n.Title "),
-             QStringLiteral(" from tb_Name n left join tb_Prize p on p.id = n.PrizeID "),
-             QStringLiteral(" where n.id =") + id + QStringLiteral(" and n.PrizeID =") + prize}));
+        r = t.exec(takenBackStatement(kEventVoid, id, prize));
         if (!r)
             return failed(r);
     }
@@ -212,4 +218,23 @@ QList<DrawLogEntry> Store::drawLog() const {
                             r.fieldAsString(QStringLiteral("Round")),
                             r.fieldAsString(QStringLiteral("Title"))};
     return out;
+}
+
+StatementResult Store::deleteWinner(qint64 nameId, qint64 prizeId) {
+    const QString id = QString::number(nameId);
+    try {
+        const bool log = hasDrawLog();
+        Transaction t(m_file);
+        StatementResult r = t.begin();
+        if (r && log)
+            r = t.exec(takenBackStatement(kEventDeleteWinner, id, QString::number(prizeId)));
+        if (r)
+            r = t.exec(joinSqlLines(
+                {QStringLiteral(" delete from tb_Name "), QStringLiteral(" where id =") + id}));
+        if (!r)
+            return r; // the transaction rolls back as it goes
+        return t.commit();
+    } catch (const AppError& e) {
+        return StatementResult{false, e.message()};
+    }
 }

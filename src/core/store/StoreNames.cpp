@@ -5,6 +5,8 @@
 #include "core/store/StoreSupport.h"
 #include "core/support/AsciiText.h"
 
+#include <limits>
+
 using namespace StoreSupport;
 
 QList<Participant> Store::participants(bool winnersOnly) const {
@@ -27,6 +29,86 @@ QList<Participant> Store::participants(bool winnersOnly) const {
         out << Participant{r.fieldAsString(fieldId).toLongLong(), r.fieldAsString(fieldTitle),
                            r.fieldAsString(fieldPrize)};
     return out;
+}
+
+namespace {
+// Entries read per statement when the whole list is read: the screen
+// repaints between two pieces.
+constexpr int kPiece = 20000;
+} // namespace
+
+std::vector<qint64> Store::participantIds(bool winnersOnly, const KeepAlive& keepAlive) const {
+    std::vector<qint64> out;
+    if (winnersOnly) {
+        QueryResult r =
+            query(m_file, {QStringLiteral(" select n.id "), QStringLiteral(" from tb_Name n "),
+                           QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                           QStringLiteral(" where n.PrizeID is not null "),
+                           QStringLiteral(" order by p.id asc ")});
+        out.reserve(size_t(r.rowCount()));
+        for (; !r.atEnd(); r.next())
+            out.push_back(r.fieldAsInteger());
+        return out;
+    }
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QueryResult r =
+            query(m_file, {QStringLiteral(" select id "), QStringLiteral(" from tb_Name "),
+                           QStringLiteral(" where id > ") + QString::number(after),
+                           QStringLiteral(" order by id limit ") + QString::number(kPiece)});
+        const int rows = r.rowCount();
+        for (; !r.atEnd(); r.next())
+            out.push_back(after = r.fieldAsInteger());
+        if (keepAlive)
+            keepAlive();
+        if (rows < kPiece)
+            return out;
+    }
+}
+
+QList<Participant> Store::participantsWithIds(const std::vector<qint64>& ids) const {
+    QList<Participant> out;
+    if (ids.empty())
+        return out;
+    QStringList list;
+    list.reserve(qsizetype(ids.size()));
+    for (qint64 id : ids)
+        list << QString::number(id);
+    QueryResult r =
+        query(m_file, {QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle "),
+                       QStringLiteral(" from tb_Name n "),
+                       QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                       QStringLiteral(" where n.id in (") + list.join(QLatin1Char(',')) +
+                           QLatin1Char(')')});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << Participant{r.fieldAsInteger(), r.fieldAsString(QStringLiteral("NameTitle")),
+                           r.fieldAsString(QStringLiteral("PrizeTitle"))};
+    return out;
+}
+
+void Store::forEachParticipant(const std::function<void(const Participant&)>& each,
+                               const KeepAlive& keepAlive) const {
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QueryResult r = query(
+            m_file, {QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle "),
+                     QStringLiteral(" from tb_Name n "),
+                     QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                     QStringLiteral(" where n.id > ") + QString::number(after),
+                     QStringLiteral(" order by n.id limit ") + QString::number(kPiece)});
+        const int rows = r.rowCount();
+        for (; !r.atEnd(); r.next()) {
+            const Participant p{r.fieldAsInteger(), r.fieldAsString(QStringLiteral("NameTitle")),
+                                r.fieldAsString(QStringLiteral("PrizeTitle"))};
+            after = p.id;
+            each(p);
+        }
+        if (keepAlive)
+            keepAlive();
+        if (rows < kPiece)
+            return;
+    }
 }
 
 bool Store::nameExists(const QString& title) const {

@@ -19,6 +19,7 @@ extern const QString kLogInsert;
 extern const QString kLogNow;
 extern const QString kEventWin;
 extern const QString kEventVoid;
+extern const QString kEventDeleteWinner;
 
 // A log row; `prizeId` and `round` are digits or empty (NULL), the prize's
 // name is read as it is at that moment.

@@ -3,22 +3,31 @@
 #include "core/support/AppError.h"
 #include "core/support/TextCodec.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 namespace {
 
-void writeBytes(QFile& file, const QByteArray& bytes) {
-    if (file.write(bytes) != bytes.size())
-        throw AppError(
-            QStringLiteral("无法写入文件 %1：%2").arg(file.fileName(), file.errorString()));
+AppError writeError(const QSaveFile& file) {
+    return AppError(QStringLiteral("无法写入文件 %1：%2").arg(file.fileName(), file.errorString()));
 }
 
-void writeChunk(QFile& file, QString& chunk, const QByteArray& codec) {
-    if (chunk.isEmpty())
-        return;
-    const QByteArray bytes = TextCodec::encode(chunk, codec);
-    chunk.clear();
-    writeBytes(file, bytes);
+// The first field of these lines that `codec` cannot hold.
+std::optional<QString> firstUnencodableField(const QStringList& header, int firstRow, int endRow,
+                                             const std::function<QStringList(int row)>& row,
+                                             const QByteArray& codec) {
+    auto check = [&](const QStringList& fields) -> std::optional<QString> {
+        for (const QString& field : fields)
+            if (!TextCodec::firstUnencodable(field, codec).isEmpty())
+                return field;
+        return std::nullopt;
+    };
+    if (firstRow < 0)
+        if (std::optional<QString> field = check(header))
+            return field;
+    for (int r = std::max(firstRow, 0); r < endRow; ++r)
+        if (std::optional<QString> field = check(row(r)))
+            return field;
+    return std::nullopt;
 }
 
 void appendField(QString& chunk, const QString& text) {
@@ -67,23 +76,43 @@ QString tabListField(const QString& text) {
     return out;
 }
 
-void writeTabList(const QString& path, const QStringList& header, int rowCount,
-                  const std::function<QStringList(int row)>& row, const QByteArray& codec,
-                  TabListEncoding encoding) {
-    QFile file(path);
-    // Unbuffered, so a failing write is reported by the write itself.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+std::optional<QString> writeTabList(const QString& path, const QStringList& header, int rowCount,
+                                    const std::function<QStringList(int row)>& row,
+                                    const QByteArray& codec, TabListEncoding encoding) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("无法创建文件 %1：%2").arg(path, file.errorString()));
     QByteArray textCodec = codec;
     if (encoding == TabListEncoding::Utf8Bom) {
         textCodec = QByteArrayLiteral("UTF-8");
-        writeBytes(file, QByteArrayLiteral("\xEF\xBB\xBF"));
+        const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+        if (file.write(bom) != bom.size())
+            throw writeError(file);
     } else if (encoding == TabListEncoding::Gbk) {
         textCodec = QByteArrayLiteral("GB18030");
     }
     const QLatin1String lineEnd("\r\n");
     const qsizetype columns = header.size();
     QString chunk;
+    int chunkFirstRow = -1; // the header line
+    // Encodes the lines from chunkFirstRow up to `endRow`; a character the
+    // code page cannot hold ends the export with nothing written.
+    auto flush = [&](int endRow) -> std::optional<QString> {
+        if (chunk.isEmpty())
+            return std::nullopt;
+        bool lossy = false;
+        const QByteArray bytes = TextCodec::encode(chunk, textCodec, &lossy);
+        chunk.clear();
+        if (lossy) {
+            file.cancelWriting();
+            return firstUnencodableField(header, chunkFirstRow, endRow, row, textCodec)
+                .value_or(QString());
+        }
+        chunkFirstRow = endRow;
+        if (file.write(bytes) != bytes.size())
+            throw writeError(file);
+        return std::nullopt;
+    };
     for (const QString& caption : header)
         appendField(chunk, caption);
     chunk += lineEnd;
@@ -93,10 +122,12 @@ void writeTabList(const QString& path, const QStringList& header, int rowCount,
             appendField(chunk, c < fields.size() ? fields.at(c) : QString());
         chunk += lineEnd;
         if (chunk.size() >= 32768)
-            writeChunk(file, chunk, textCodec);
+            if (std::optional<QString> field = flush(r + 1))
+                return field;
     }
-    writeChunk(file, chunk, textCodec);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    if (std::optional<QString> field = flush(rowCount))
+        return field;
+    if (!file.commit())
+        throw writeError(file);
+    return std::nullopt;
 }

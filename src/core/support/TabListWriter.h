@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // How a tab-separated list is encoded.
 enum class TabListEncoding {
@@ -35,9 +36,12 @@ QString tabListField(const QString& text);
 // Writes a list as tab-separated text: the header line, then one line per
 // row, a TAB after every field and CR LF after every line. Every row has as
 // many fields as the header (missing ones empty, extra ones left out).
-// Encoded in `codec` unless `encoding` says otherwise. Throws AppError with
-// the system's reason when the file cannot be created or written; what was
-// written stays in the file.
-void writeTabList(const QString& path, const QStringList& header, int rowCount,
-                  const std::function<QStringList(int row)>& row, const QByteArray& codec,
-                  TabListEncoding encoding = TabListEncoding::Codec);
+// Encoded in `codec` unless `encoding` says otherwise. The list is written
+// beside `path` and then put in its place, so the file at `path` is replaced
+// whole or stays as it was. Returns the first field that the encoding cannot
+// hold, and then writes nothing; throws AppError with the system's reason
+// when the file cannot be written.
+std::optional<QString> writeTabList(const QString& path, const QStringList& header, int rowCount,
+                                    const std::function<QStringList(int row)>& row,
+                                    const QByteArray& codec,
+                                    TabListEncoding encoding = TabListEncoding::Codec);

@@ -71,6 +71,10 @@ QByteArray convert(iconv_t cd, QByteArray in, bool utf8Input, QByteArrayView rep
 } // namespace
 
 QByteArray encode(const QString& text, const QByteArray& codec) {
+    return encode(text, codec, nullptr);
+}
+
+QByteArray encode(const QString& text, const QByteArray& codec, bool* lossy) {
     QByteArray in = text.toUtf8();
     if (isUtf8Name(codec))
         return in;
@@ -78,7 +82,22 @@ QByteArray encode(const QString& text, const QByteArray& codec) {
     if (cd == iconv_t(-1))
         return in;
     // Not representable (or broken input): one replacement character.
-    return convert(cd, std::move(in), true, "?", nullptr);
+    return convert(cd, std::move(in), true, "?", lossy);
+}
+
+QString firstUnencodable(const QString& text, const QByteArray& codec) {
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        const QString character = text.mid(i, length);
+        bool lossy = false;
+        encode(character, codec, &lossy);
+        if (lossy)
+            return character;
+        i += length;
+    }
+    return QString();
 }
 
 QString decode(const QByteArray& bytes, const QByteArray& codec, bool* ok) {

@@ -1,16 +1,7 @@
 #include "ui/common/GridAdapter.h"
 
-#include "core/support/AppError.h"
-#include "core/support/AsciiText.h"
-#include "core/support/TabListWriter.h"
-#include "core/support/XlsxWriter.h"
-#include "ui/common/Dialogs.h"
-#include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 
-#include <QAbstractTableModel>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -20,202 +11,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
-#include <algorithm>
-#include <cmath>
-#include <numeric>
-
-// ---------------------------------------------------------------------------
-// Row record
-
-void GridRow::setCell(int index, const QString& value) {
-    if (index < 0 || index >= kCellCount)
-        return;
-    if (index >= cells.size()) {
-        if (value.isEmpty())
-            return; // a missing cell already reads as empty
-        // Exactly as many cells as used: a list of 100,000 rows must stay small.
-        cells.reserve(index + 1);
-        cells.resize(index + 1);
-    }
-    cells[index] = value;
-}
-
-// ---------------------------------------------------------------------------
-// Model
 
 namespace {
-struct GridColumn {
-    QString caption;
-    int width = 0;
-    bool visible = true;
-    bool applied = false; // width and visibility handed to the view
-};
-
-double roundHalfToEven(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
-// A cell as the sort compares it: two numbers by their difference rounded to
-// a whole number, anything else as text without ASCII letter case.
-struct SortKey {
-    QString text;
-    bool numeric = false;
-    double value = 0;
-
-    static SortKey of(const QString& text) {
-        SortKey k{text, isNumeric(text), 0};
-        if (k.numeric)
-            k.value = text.toDouble();
-        return k;
-    }
-    int compare(const SortKey& other) const {
-        if (numeric && other.numeric) {
-            const double difference = roundHalfToEven(value - other.value);
-            return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-        }
-        return compareIgnoringAsciiCase(text, other.text);
-    }
-};
-
-// The specified text file stays the first choice; an Excel workbook is offered beside it.
-const QString kSaveFilter = QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx");
-const QString kSaveExtension = QStringLiteral(".txt");
+// How long after a click on the focused cell its editor opens.
+constexpr int kEditDelayMs = 1000;
 } // namespace
-
-class GridModel : public QAbstractTableModel {
-public:
-    explicit GridModel(GridAdapter* owner) : QAbstractTableModel(owner), m_owner(owner) {}
-
-    std::vector<GridRow> rows;
-    std::vector<GridColumn> columns;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(rows.size());
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(columns.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return QVariant();
-        if (!index.isValid() || index.row() >= int(rows.size()))
-            return QVariant();
-        return rows[size_t(index.row())].cell(index.column());
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-            section < int(columns.size()))
-            return columns[size_t(section)].caption;
-        return QVariant();
-    }
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        // Every cell can open an editor; the owner allows or refuses each attempt (editCell).
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-    }
-
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || role != Qt::EditRole)
-            return false;
-        // The cell keeps its text: the owner decides what becomes of the edit.
-        m_owner->queueNewText(index.row(), index.column(), value.toString());
-        return false;
-    }
-
-    void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
-
-    void ClearRows(bool updating) {
-        if (!updating)
-            beginResetModel();
-        std::vector<GridRow>().swap(rows); // releases every row's texts
-        if (!updating)
-            endResetModel();
-    }
-
-    void AppendRows(int count, bool updating) {
-        const int first = int(rows.size());
-        if (!updating)
-            beginInsertRows(QModelIndex(), first, first + count - 1);
-        rows.resize(rows.size() + size_t(count));
-        if (!updating)
-            endInsertRows();
-    }
-
-    void RowChanged(int row) {
-        if (!columns.empty())
-            Q_EMIT dataChanged(index(row, 0), index(row, int(columns.size()) - 1));
-    }
-
-    void clearColumns(bool updating) {
-        if (columns.empty())
-            return;
-        if (!updating)
-            beginRemoveColumns(QModelIndex(), 0, int(columns.size()) - 1);
-        columns.clear();
-        if (!updating)
-            endRemoveColumns();
-    }
-
-    void AppendColumn(const GridColumn& column, bool updating) {
-        const int at = int(columns.size());
-        if (!updating)
-            beginInsertColumns(QModelIndex(), at, at);
-        columns.push_back(column);
-        if (!updating)
-            endInsertColumns();
-    }
-
-    void SortRows(int column, Qt::SortOrder order, bool updating) {
-        const size_t n = rows.size();
-        std::vector<int> order_(n);
-        std::iota(order_.begin(), order_.end(), 0);
-        const bool ascending = order == Qt::AscendingOrder;
-        // Each cell is read and parsed once, not at every comparison.
-        std::vector<SortKey> keys;
-        keys.reserve(n);
-        for (const GridRow& row : rows)
-            keys.push_back(SortKey::of(column < 0 ? QString() : row.cell(column)));
-        // Stable, so rows that compare equal keep their relative order.
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            const int c = column < 0 ? 0 : keys[size_t(a)].compare(keys[size_t(b)]);
-            return ascending ? c < 0 : c > 0;
-        });
-        if (!updating)
-            Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        std::vector<GridRow> sorted;
-        sorted.reserve(n);
-        std::vector<int> newPosition(n);
-        for (size_t i = 0; i < n; ++i) {
-            sorted.push_back(std::move(rows[size_t(order_[i])]));
-            newPosition[size_t(order_[i])] = int(i);
-        }
-        rows.swap(sorted);
-        if (!updating) {
-            // Focus and selection follow their rows.
-            const QModelIndexList before = persistentIndexList();
-            QModelIndexList after;
-            after.reserve(before.size());
-            for (const QModelIndex& idx : before)
-                after << index(newPosition[size_t(idx.row())], idx.column());
-            changePersistentIndexList(before, after);
-            Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        }
-    }
-
-private:
-    GridAdapter* m_owner;
-};
 
 // ---------------------------------------------------------------------------
 // Delegate: editor bookkeeping, no focus rectangle, tooltips for cut-off texts
@@ -289,7 +89,10 @@ GridAdapter::GridAdapter(QTableView* grid, bool sortable, QObject* parent)
     m_delegate = new GridDelegate(this);
     m_editTimer = new QTimer(this);
     m_editTimer->setSingleShot(true);
-    m_editTimer->setInterval(1000);
+    m_editTimer->setInterval(kEditDelayMs);
+    m_model->onEdited = [this](int row, int column, const QString& text) {
+        queueNewText(row, column, text);
+    };
     m_grid->setModel(m_model);
     attachEvents();
     applyGridOptions();
@@ -396,7 +199,7 @@ void GridAdapter::clearColumns() {
 }
 
 void GridAdapter::addColumn(const QString& caption, int width, bool visible) {
-    m_model->AppendColumn({caption, width, visible, false}, m_updateDepth > 0);
+    m_model->appendColumn({caption, width, visible, false}, m_updateDepth > 0);
     if (m_updateDepth == 0)
         applyColumnLayout(columnCount() - 1);
 }
@@ -428,14 +231,14 @@ bool GridAdapter::columnVisible(int column) const {
 
 void GridAdapter::clear() {
     ++m_generation;
-    m_model->ClearRows(m_updateDepth > 0);
+    m_model->clearRows(m_updateDepth > 0);
     if (m_updateDepth == 0)
         keepNoFocusedRow();
 }
 
 void GridAdapter::beginUpdate() {
     if (m_updateDepth++ == 0)
-        m_model->BeginReset();
+        m_model->beginReset();
 }
 
 void GridAdapter::endUpdate() {
@@ -443,7 +246,7 @@ void GridAdapter::endUpdate() {
         return;
     if (--m_updateDepth > 0)
         return;
-    m_model->EndReset(); // the view reads everything once
+    m_model->endReset(); // the view reads everything once
     keepNoFocusedRow();
     for (int c = 0; c < columnCount(); ++c) {
         if (!m_model->columns[size_t(c)].applied)
@@ -457,41 +260,30 @@ void GridAdapter::endUpdate() {
 void GridAdapter::addRows(int count) {
     if (count <= 0)
         return;
-    m_model->AppendRows(count, m_updateDepth > 0);
+    m_model->appendRows(count, m_updateDepth > 0);
+}
+
+void GridAdapter::setRowSource(std::unique_ptr<GridRowSource> source) {
+    ++m_generation;
+    m_model->setSource(std::move(source), m_updateDepth > 0);
+    if (m_updateDepth == 0)
+        keepNoFocusedRow();
 }
 
 int GridAdapter::rowCount() const {
-    return int(m_model->rows.size());
+    return m_model->rows();
 }
 
 void GridAdapter::setCell(int col, int row, const QString& value) {
-    if (col < 0 || col >= GridRow::kCellCount || row < 0 || row >= rowCount())
-        return;
-    m_model->rows[size_t(row)].setCell(col, value);
-    if (m_updateDepth == 0)
-        m_model->RowChanged(row);
+    m_model->setCell(col, row, value, m_updateDepth > 0);
 }
 
 QString GridAdapter::cell(int col, int row) const {
-    if (row < 0 || row >= rowCount())
-        return QString();
-    return m_model->rows[size_t(row)].cell(col);
+    return m_model->cell(col, row);
 }
 
 int GridAdapter::findRow(int col, const QString& text, bool partial) const {
-    if (col < 0 || col >= GridRow::kCellCount || m_model->rows.empty())
-        return -1;
-    const QString needle = asciiLower(text);
-    if (partial && needle.isEmpty())
-        return -1;
-    int found = -1;
-    const int count = rowCount();
-    for (int row = 0; row < count; ++row) {
-        const QString cell = asciiLower(m_model->rows[size_t(row)].cell(col));
-        if (partial ? cell.contains(needle) : cell == needle)
-            found = row; // the last match wins
-    }
-    return found;
+    return m_model->findRow(col, text, partial);
 }
 
 void GridAdapter::selectRow(int row, bool selected) {
@@ -547,28 +339,13 @@ void GridAdapter::headerClick(Qt::MouseButton button, int column) {
     m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     syncSortIndicator();
     ++m_generation;
-    m_model->SortRows(column, m_sortOrder, m_updateDepth > 0);
+    m_model->sortRows(column, m_sortOrder, m_updateDepth > 0);
 }
 
 int GridAdapter::compareRows(const GridRow& a, const GridRow& b, int column) {
     if (column < 0)
         return 0;
-    return SortKey::of(a.cell(column)).compare(SortKey::of(b.cell(column)));
-}
-
-bool isNumeric(const QString& text) {
-    if (text.isEmpty() || text.front() == QLatin1Char('.') || text.back() == QLatin1Char('.'))
-        return false;
-    int points = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('.')) {
-            if (++points > 1)
-                return false;
-        } else if (c.unicode() < '0' || c.unicode() > '9') {
-            return false;
-        }
-    }
-    return true;
+    return compareCells(a.cell(column), b.cell(column));
 }
 
 // Editing ------------------------------------------------------------------
@@ -604,55 +381,4 @@ void GridAdapter::queueNewText(int row, int column, const QString& text) {
                 runUserAction([&] { onNewText(row, column, text); });
         },
         Qt::QueuedConnection);
-}
-
-// ---------------------------------------------------------------------------
-// Text export
-
-void exportListToFile(const QString& fileName, const QStringList& header, int rowCount,
-                      const std::function<QStringList(int row)>& row, const QByteArray& codec) {
-    const QString path = Dialogs::askSaveFileName(kSaveFilter, kSaveExtension, fileName);
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        if (!askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？")))
-            return;
-        QFile old(path);
-        if (!old.remove())
-            throw AppError(QStringLiteral("无法删除文件 %1：%2").arg(path, old.errorString()));
-    }
-    if (info.suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0) {
-        QList<QStringList> rows;
-        rows.reserve(rowCount);
-        for (int r = 0; r < rowCount; ++r)
-            rows << row(r);
-        QString error;
-        if (!XlsxWriter::write(path, header, rows, &error))
-            throw AppError(error);
-        return;
-    }
-    writeTabList(path, header, rowCount, row, codec);
-}
-
-void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec) {
-    if (!grid)
-        return;
-    std::vector<int> columns; // visible columns in definition order, not screen order
-    QStringList header;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        if (grid->columnVisible(c)) {
-            columns.push_back(c);
-            header << grid->columnCaption(c);
-        }
-    exportListToFile(
-        fileName, header, grid->rowCount(),
-        [&](int row) {
-            QStringList fields;
-            fields.reserve(qsizetype(columns.size()));
-            for (int c : columns)
-                fields << grid->cell(c, row);
-            return fields;
-        },
-        codec);
 }

@@ -1,27 +1,18 @@
 #pragma once
 
+#include "ui/common/GridModel.h"
+#include "ui/common/ListExport.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QEvent;
 class QTableView;
 class QTimer;
-class GridModel;
 class GridDelegate;
-
-// The data a grid keeps for one row: up to 51 text cells (indices 0 to 50).
-// Only the cells a row uses are stored, so large lists stay small in memory.
-struct GridRow {
-    static constexpr int kCellCount = 51;
-    QStringList cells; // cells[i] for i < cells.size(); missing cells are empty
-    QString cell(int index) const {
-        return index >= 0 && index < cells.size() ? cells[index] : QString();
-    }
-    void setCell(int index, const QString& value);
-};
 
 // One instance per list window: drives a QTableView over our own model.
 // Windows only ever hand it texts.
@@ -47,6 +38,8 @@ public:
     void beginUpdate();
     void endUpdate();
     void addRows(int count);
+    // Replaces every row by rows read from `source` when the grid shows them.
+    void setRowSource(std::unique_ptr<GridRowSource> source);
     int rowCount() const;
     void setCell(int col, int row, const QString& value);
     QString cell(int col, int row) const; // empty for a cell or row that does not exist
@@ -96,18 +89,5 @@ private:
     bool m_editing = false;
     bool m_editAsked = false; // editCell is opening an editor the owner has allowed
     quint64 m_generation = 0; // counts row reloads; a late edit of a replaced row is dropped
-    friend class GridModel;
     friend class GridDelegate;
 };
-
-// True for texts of digits with at most one inner point ("10", "2.5"; not ".5", "5.", "1.2.3").
-bool isNumeric(const QString& text);
-
-// Saves what the grid shows as a tab-separated text file chosen in a save
-// dialog (visible columns in definition order, TAB after every field, CR LF
-// after every line), in `codec`.
-void exportGridToText(GridAdapter* grid, const QString& fileName, const QByteArray& codec);
-// The same for any list: a header and rows, saved as tab-separated text in
-// `codec`, or as an Excel workbook when the chosen name ends in .xlsx.
-void exportListToFile(const QString& fileName, const QStringList& header, int rowCount,
-                      const std::function<QStringList(int row)>& row, const QByteArray& codec);

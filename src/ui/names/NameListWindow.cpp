@@ -6,9 +6,11 @@
 #include "ui/common/Dialogs.h"
 #include "ui/common/EventPump.h"
 #include "ui/common/GridAdapter.h"
+#include "ui/common/ListExport.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/names/ParticipantRows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,10 +27,9 @@
 #include <optional>
 
 namespace {
-constexpr int kColNumber = 0;
-constexpr int kColId = 1;
-constexpr int kColTitle = 2;
-constexpr int kColPrize = 3;
+constexpr int kColNumber = ParticipantRows::Number;
+constexpr int kColId = ParticipantRows::Id;
+constexpr int kColTitle = ParticipantRows::Title;
 } // namespace
 
 NameListWindow::NameListWindow(Store& store, QWidget* parent)
@@ -109,7 +110,7 @@ void NameListWindow::initColumns() {
 }
 
 void NameListWindow::loadNameList(bool winnersOnly) {
-    if (m_loading)
+    if (m_loading || m_reading)
         return; // a click while a long list loads starts nothing
     m_loading = true;
     // A long list takes a while: the window says so and takes no input
@@ -123,30 +124,38 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     });
     m_listGroup->setTitle(QStringLiteral("已录入名单 - 正在读取…"));
     QCoreApplication::processEvents();
-    const QList<Participant> entries = m_store.participants(winnersOnly);
+    // Only the ids: the rows are read as they are shown.
+    std::vector<qint64> ids =
+        m_store.participantIds(winnersOnly, [pump = EventPump()]() mutable { pump(); });
     m_winnersOnly = winnersOnly;
     m_adapter->clear();
     m_adapter->beginUpdate();
-    m_adapter->addRows(int(entries.size()));
-    EventPump pump;
-    for (int row = 0; row < entries.size(); ++row) {
-        const Participant& p = entries[row];
-        m_adapter->setCell(kColNumber, row, QString::number(row + 1));
-        m_adapter->setCell(kColId, row, QString::number(p.id));
-        m_adapter->setCell(kColTitle, row, p.title);
-        m_adapter->setCell(kColPrize, row, p.prizeTitle);
-        if ((row & 0xFFF) == 0 && row > 0) {
-            m_listGroup->setTitle(QStringLiteral("已录入名单 - 正在读取 ") + QString::number(row) +
-                                  QStringLiteral(" / ") + QString::number(entries.size()));
-            pump();
-        }
-    }
+    m_adapter->setRowSource(std::make_unique<ParticipantRows>(
+        m_store, std::move(ids), [this](bool reading) { showReading(reading); },
+        [pump = EventPump()]() mutable { pump(); }));
     m_adapter->endUpdate();
     done.dismiss();
     setEnabled(true);
     m_loading = false;
-    m_listGroup->setTitle(QStringLiteral("已录入名单 - 共 ") +
-                          QString::number(m_adapter->rowCount()) + QStringLiteral(" 个参选人"));
+    m_listGroup->setTitle(countTitle());
+}
+
+QString NameListWindow::countTitle() const {
+    return QStringLiteral("已录入名单 - 共 ") + QString::number(m_adapter->rowCount()) +
+           QStringLiteral(" 个参选人");
+}
+
+void NameListWindow::showReading(bool reading) {
+    // A sort or find reads the whole list: no input meanwhile, the screen repaints.
+    m_reading = reading;
+    setEnabled(!reading);
+    m_listGroup->setTitle(reading ? QStringLiteral("已录入名单 - 正在读取…") : countTitle());
+}
+
+QString NameListWindow::prizeName(const Winner& won) {
+    // A prize deleted by another client leaves only its id to name it.
+    return won.prizeTitle.isEmpty() ? QStringLiteral("奖项 ") + QString::number(won.prizeId)
+                                    : won.prizeTitle;
 }
 
 void NameListWindow::exportWinners() {
@@ -173,16 +182,32 @@ void NameListWindow::deleteSelected() {
     const int row = m_adapter->focusedRow();
     if (row < 0)
         return;
-    const QString id = m_adapter->cell(kColId, row);
+    const std::optional<qint64> id = parseId(m_adapter->cell(kColId, row));
     const QString title = m_adapter->cell(kColTitle, row);
-    if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") + isolateText(title) +
-                           QStringLiteral(" ？")))
-        return;
     // An unstored row has no id: nothing to delete, the reload drops it.
-    if (const std::optional<qint64> stored = parseId(id))
-        if (reportStatement(m_store.deleteName(*stored)))
+    const std::optional<Winner> won = id ? m_store.winner(*id) : std::nullopt;
+    if (!won) {
+        if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") +
+                               isolateText(title) + QStringLiteral(" ？")))
+            return;
+        if (id && reportStatement(m_store.deleteName(*id)))
             Q_EMIT winnersChanged();
+        loadNameList(false);
+        return;
+    }
+    // Deleting a winner frees the place like a void: the question says so
+    // and the draw log keeps the deletion.
+    if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") +
+                           isolateText(won->title) + QStringLiteral(" ？\r注意：“") +
+                           isolateText(won->title) + QStringLiteral("”已中奖（") +
+                           isolateText(prizeName(*won)) +
+                           QStringLiteral("），删除后该中奖记录作废、名额空出，"
+                                          "抽奖记录中会记下这次删除。")))
+        return;
+    const bool deleted = reportStatement(m_store.deleteWinner(*id, won->prizeId));
     loadNameList(false);
+    if (deleted)
+        Q_EMIT winnersChanged();
 }
 
 void NameListWindow::deleteAll() {
@@ -226,10 +251,7 @@ void NameListWindow::voidSelectedWinner() {
         loadNameList(m_winnersOnly);
         return;
     }
-    // A prize deleted by another client leaves only its id to name it.
-    const QString prize = won->prizeTitle.isEmpty()
-                              ? QStringLiteral("奖项 ") + QString::number(won->prizeId)
-                              : won->prizeTitle;
+    const QString prize = prizeName(*won);
     if (!askYesNoDefaultNo(QStringLiteral("确定作废“") + isolateText(won->title) +
                            QStringLiteral("”的中奖资格（") + isolateText(prize) +
                            QStringLiteral("）并重新抽取该名额吗？")))
@@ -260,10 +282,23 @@ void NameListWindow::voidSelectedWinner() {
 
 void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {
     loadNameList(winnersOnly);
-    exportGridToText(m_adapter,
-                     namePrefix +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),
-                     Settings::exportCodec());
+    // Writing a million rows takes seconds: the screen repaints meanwhile
+    // and this window takes no input.
+    const QString name =
+        namePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss"));
+    bool writing = false;
+    auto done = qScopeGuard([this, &writing] {
+        if (writing)
+            showReading(false);
+    });
+    exportGridToText(m_adapter, name, Settings::exportCodec(),
+                     [this, &writing, pump = EventPump()]() mutable {
+                         if (!writing) {
+                             writing = true;
+                             showReading(true);
+                         }
+                         pump();
+                     });
 }
 
 // Grid -------------------------------------------------------------------

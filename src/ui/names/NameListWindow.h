@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Store;
+struct Winner;
 class GridAdapter;
 class QGroupBox;
 class QPushButton;
@@ -52,11 +53,15 @@ private:
     void editClickedCell();
     void storeEditedText(int row, int column, const QString& text);
     bool closeOnEscape(int key);
+    QString countTitle() const;
+    void showReading(bool reading);
+    static QString prizeName(const Winner& won);
 
     GridAdapter* m_adapter = nullptr;
     QGroupBox* m_listGroup = nullptr;
     QPushButton* m_allNames = nullptr;
     bool m_loading = false;
+    bool m_reading = false;     // a sort or find reads the whole list
     bool m_placed = false;      // centred over the draw screen at the first show
     bool m_winnersOnly = false; // the view last loaded
     bool m_drawRolling = false;
