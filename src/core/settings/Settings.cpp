@@ -8,6 +8,10 @@
 
 namespace Settings {
 
+namespace {
+const QString kWinnerOrange = QStringLiteral("$000080FF");
+} // namespace
+
 const QList<Key>& keys() {
     static const QList<Key> table = [] {
         QList<Key> t{
@@ -41,6 +45,12 @@ const QList<Key>& keys() {
         t << Key{LuckyFont, QStringLiteral("Tahoma"), QString(), QStringLiteral("宋体")};
         t << Key{LuckyFontSize, QStringLiteral("35"), QString(), QStringLiteral("30")};
         t << Key{LuckyFontColor, QStringLiteral("clYellow"), QString(), QStringLiteral("clYellow")};
+        // The stage: winners' colour (orange, apart from the yellow of the
+        // rolling names and the white of the titles), masking, scrolling.
+        t << Key{LuckyWinnerColor, kWinnerOrange, QString(), kWinnerOrange};
+        t << Key{MaskNumbers, QStringLiteral("0"), QString(), QStringLiteral("0")};
+        t << Key{MaskNames, QStringLiteral("0"), QString(), QStringLiteral("0")};
+        t << Key{ResultsScrollSpeed, QStringLiteral("150"), QString(), QStringLiteral("150")};
         // Not shown in any window: set by hand in the file.
         t << Key{ExportEncoding, QString(), QString(), QString()};
         return t;
@@ -75,6 +85,8 @@ namespace {
 bool inRange(const QString& key, int value) {
     if (key.endsWith(QLatin1String("FontSize"), Qt::CaseInsensitive))
         return value >= 1 && value <= 1000;
+    if (key.compare(ResultsScrollSpeed, Qt::CaseInsensitive) == 0)
+        return value >= kSlowestScroll && value <= kFastestScroll;
     for (const char* side : {"Top", "Bottom", "Left", "Right"})
         if (key.endsWith(QLatin1String(side), Qt::CaseInsensitive))
             return value >= -100000 && value <= 100000;
