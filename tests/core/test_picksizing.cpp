@@ -98,7 +98,10 @@ private Q_SLOTS:
             PickLimits bigger = limits;
             bigger.minimumPixels = bigger.floorPixels = layout.pixelSize + 1;
             bigger.ceilingPixels = layout.pixelSize + 1;
-            QVERIFY(!holdsWhole(choosePickLayout(picks, area, bigger, kFake), picks, area));
+            const PickLayout larger = choosePickLayout(picks, area, bigger, kFake);
+            // Larger only in more columns than the single one kept.
+            QVERIFY(!holdsWhole(larger, picks, area) ||
+                    (layout.columns == 1 && larger.columns > 1));
         }
     }
 

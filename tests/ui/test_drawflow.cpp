@@ -38,8 +38,18 @@ void waitForPicks(DrawScreen& frm, int count) {
     QCOMPARE(frm.session().picks().size(), count);
 }
 
+// The texts of the centre text and of its extra columns, left to right.
 QStringList shownLines(DrawScreen& frm) {
-    return child<AutoLabel>(frm, "lblLucky")->rawText().split("\r\n", Qt::SkipEmptyParts);
+    QList<AutoLabel*> labels{child<AutoLabel>(frm, "lblLucky")};
+    for (AutoLabel* l : frm.findChildren<AutoLabel*>(QRegularExpression("^lblLucky\\d+$")))
+        if (l->isVisible())
+            labels << l;
+    std::sort(labels.begin() + 1, labels.end(),
+              [](AutoLabel* a, AutoLabel* b) { return a->x() < b->x(); });
+    QStringList lines;
+    for (AutoLabel* l : labels)
+        lines += l->rawText().split("\r\n", Qt::SkipEmptyParts);
+    return lines;
 }
 
 QSet<QString> shownSet(DrawScreen& frm) {
@@ -1129,8 +1139,7 @@ private Q_SLOTS:
         setStatementObserver([&](const QString& sql) {
             auto m = update.match(sql);
             if (m.hasMatch())
-                commits.append(
-                    {m.captured(1), m.captured(2), child<AutoLabel>(frm, "lblLucky")->rawText()});
+                commits.append({m.captured(1), m.captured(2), shownLines(frm).join("\r\n")});
         });
 
         std::mt19937 rng(7);

@@ -8,15 +8,20 @@ namespace {
 // The widest picks at the largest size stand for all of them while the size
 // is searched; the size found is then checked against every pick.
 constexpr int kWidestSample = 8;
+// A single column is preferred while its size is at least this share (in
+// percent) of the size that columns allow.
+constexpr int kSingleColumnShare = 85;
 
 std::optional<PickLayout> layoutAt(int count, const QSize& area, int pixelSize, int widest,
-                                   const PickMeasure& measure) {
+                                   const PickMeasure& measure, int maxColumns) {
     const int lineHeight = std::max(1, measure.lineHeight(pixelSize));
     const int maxRows = area.height() / lineHeight;
     if (maxRows < 1)
         return std::nullopt;
     const int gap = pickColumnGap(pixelSize);
     const int columns = (count + std::min(count, maxRows) - 1) / std::min(count, maxRows);
+    if (columns > maxColumns)
+        return std::nullopt;
     const int rows = (count + columns - 1) / columns; // even columns, the last one shorter
     const int width = columns * widest + (columns - 1) * gap;
     if (width > area.width())
@@ -55,24 +60,35 @@ PickLayout choosePickLayout(const QStringList& picks, const QSize& area, const P
     };
 
     // Largest size at which the sample fits: fitting only gets easier as the
-    // size shrinks.
-    int lo = low;
-    int hi = high;
-    int found = 0;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (layoutAt(count, area, mid, widestAt(mid, sample), measure)) {
-            found = mid;
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
+    // size shrinks. Every pick must then fit at the size shown; a pick
+    // outside the sample that is wider at that size costs a step down.
+    auto largest = [&](int maxColumns) -> std::optional<PickLayout> {
+        int lo = low;
+        int hi = high;
+        int found = 0;
+        while (lo <= hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (layoutAt(count, area, mid, widestAt(mid, sample), measure, maxColumns)) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
         }
+        for (int size = found; size >= low && found > 0; --size)
+            if (auto layout =
+                    layoutAt(count, area, size, widestAt(size, count), measure, maxColumns))
+                return layout;
+        return std::nullopt;
+    };
+    if (const auto best = largest(count)) {
+        // One centred column reads best: kept while it is nearly as large.
+        if (best->columns > 1)
+            if (const auto single = largest(1);
+                single && single->pixelSize * 100 >= best->pixelSize * kSingleColumnShare)
+                return *single;
+        return *best;
     }
-    // Every pick must fit at the size shown; a pick outside the sample that
-    // is wider at this size costs a step down.
-    for (int size = found; size >= low && found > 0; --size)
-        if (auto layout = layoutAt(count, area, size, widestAt(size, count), measure))
-            return *layout;
 
     // Not even the minimum fits: as many rows as the height holds, the
     // columns sharing the width.

@@ -39,7 +39,8 @@ int pickColumnGap(int pixelSize);
 
 // The largest size between the minimum and max(ceiling, floor) at which
 // every pick fits `area` whole on its own line, columns filled top to bottom
-// and left to right. When none fits, the minimum size with the columns
+// and left to right; a single column while it is nearly as large (85 %) as
+// what columns allow. When none fits, the minimum size with the columns
 // narrowed to share the width (the caller cuts the names short).
 PickLayout choosePickLayout(const QStringList& picks, const QSize& area, const PickLimits& limits,
                             const PickMeasure& measure);
