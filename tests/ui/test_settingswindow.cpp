@@ -510,7 +510,7 @@ private Q_SLOTS:
         auto* numbers = control<QCheckBox>(w, "chkMaskNumbers");
         auto* names = control<QCheckBox>(w, "chkMaskNames");
         auto* speed = control<QSpinBox>(w, "udResultsScrollSpeed");
-        QCOMPARE(winner->colorText(), QStringLiteral("$000080FF"));
+        QCOMPARE(winner->colorText(), QStringLiteral("clWhite"));
         QVERIFY(!numbers->isChecked() && !names->isChecked());
         QCOMPARE(speed->value(), 150);
         QVERIFY(!QFile::exists(env.configPath()));

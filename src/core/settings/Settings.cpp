@@ -8,10 +8,6 @@
 
 namespace Settings {
 
-namespace {
-const QString kWinnerOrange = QStringLiteral("$000080FF");
-} // namespace
-
 const QList<Key>& keys() {
     static const QList<Key> table = [] {
         QList<Key> t{
@@ -45,9 +41,9 @@ const QList<Key>& keys() {
         t << Key{LuckyFont, QStringLiteral("Tahoma"), QString(), QStringLiteral("宋体")};
         t << Key{LuckyFontSize, QStringLiteral("35"), QString(), QStringLiteral("30")};
         t << Key{LuckyFontColor, QStringLiteral("clYellow"), QString(), QStringLiteral("clYellow")};
-        // The stage: winners' colour (orange, apart from the yellow of the
-        // rolling names and the white of the titles), masking, scrolling.
-        t << Key{LuckyWinnerColor, kWinnerOrange, QString(), kWinnerOrange};
+        // The stage: winners' colour (white: apart from the yellow of the
+        // rolling names, and readable on the red background), masking, scrolling.
+        t << Key{LuckyWinnerColor, QStringLiteral("clWhite"), QString(), QStringLiteral("clWhite")};
         t << Key{MaskNumbers, QStringLiteral("0"), QString(), QStringLiteral("0")};
         t << Key{MaskNames, QStringLiteral("0"), QString(), QStringLiteral("0")};
         t << Key{ResultsScrollSpeed, QStringLiteral("150"), QString(), QStringLiteral("150")};

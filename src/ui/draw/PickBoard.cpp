@@ -177,12 +177,14 @@ void PickBoard::showWinners(const QColor& color) {
     if (!m_winners)
         m_rollingPalette = m_columns.first()->palette();
     m_winners = true;
-    // A short flash between white and the winners' colour, ending on it.
+    // A short flash between the rolling colour and the winners' one, ending on it.
     m_flash->stop();
-    const QColor flash = color.lightness() > 200 ? QColor(Qt::red) : QColor(Qt::white);
-    m_flash->setStartValue(flash);
-    m_flash->setKeyValueAt(0.25, color);
-    m_flash->setKeyValueAt(0.5, flash);
+    const QColor rolling = m_rollingPalette.color(QPalette::WindowText);
+    const QColor flash = rolling != color ? rolling : QColor(Qt::white);
+    m_flash->setStartValue(color);
+    m_flash->setKeyValueAt(0.2, flash);
+    m_flash->setKeyValueAt(0.4, color);
+    m_flash->setKeyValueAt(0.6, flash);
     m_flash->setEndValue(color);
     paintColumns(color);
     m_flash->start();
