@@ -86,6 +86,7 @@ private Q_SLOTS:
     void aVoidedPlaceIsRedrawnInARoundOfItsOwn() {
         QFETCH(int, voids);
         TestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n"); // first prize first
         env.addNames(names(12));
         const QString a = env.addPrize("一等奖", 5, 5, 1);
         const QString b = env.addPrize("二等奖", 6, 6, 2);
@@ -316,7 +317,7 @@ private Q_SLOTS:
         QVERIFY2(stop.error.contains("disk full"), qPrintable(stop.error));
         QVERIFY(stop.recorded.isEmpty());
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
-        QCOMPARE(s.state(), DrawState::Rolling);
+        QCOMPARE(s.state(), DrawState::RecordFailed);
         QCOMPARE(s.picks(), picks);
 
         env.exec("drop trigger refuse");
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QVERIFY(stop.recorded.isEmpty());
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), "0");
-        QCOMPARE(s.state(), DrawState::Rolling);
+        QCOMPARE(s.state(), DrawState::RecordFailed);
         stop = s.stopRound();
         QVERIFY2(!stop.failed(), qPrintable(stop.error));
         QCOMPARE(winnersOf(env, id), sorted(picks));
@@ -418,6 +419,7 @@ private Q_SLOTS:
         QFETCH(int, recorded);
         QFETCH(bool, gone);
         TestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n"); // first prize first
         env.addNames(names(10));
         const QString id = env.addPrize("奖", 6, 5, 1);
         env.addPrize("二等奖", 5, 5, 2);
@@ -468,7 +470,7 @@ private Q_SLOTS:
         QCOMPARE(s.roundCount(), 10);
         if (!change.isEmpty())
             QCOMPARE(OtherProgram(env).exec(change.arg(id)), QString());
-        QCOMPARE(s.startRound(), starts);
+        QCOMPARE(s.startRound() == DrawSession::Start::Started, starts);
         QCOMPARE(s.state(), starts ? DrawState::Rolling : DrawState::Idle);
         if (!starts)
             return;
@@ -487,12 +489,13 @@ private Q_SLOTS:
         s.startRound();
         QVERIFY(s.stopRound().recorded.isEmpty());
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
-        // After the results view the next stop records nothing either.
+        // "Back to the draw" belongs to the results view: in a round it is
+        // refused and the round's picks stay to be recorded.
         s.startRound();
         s.tick();
-        s.returnToDraw();
-        s.stopRound();
-        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "0");
+        QVERIFY(!s.returnToDraw());
+        QCOMPARE(s.state(), DrawState::Rolling);
+        QCOMPARE(s.stopRound().recorded.size(), 3);
     }
 
     void aSmallPoolDrawsWhatItHas() {
@@ -602,6 +605,7 @@ private Q_SLOTS:
         QFETCH(QString, shownAll);
         QFETCH(QString, shownPer);
         TestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n"); // first prize first
         env.addNames(names(10));
         const QString bad = env.addPrize("坏奖", 1, 1, 1);
         env.exec("update tb_Prize set AllNum = " + allNum + ", PerNum = " + perNum +
@@ -623,7 +627,7 @@ private Q_SLOTS:
         env.exec("update tb_Prize set AllNum = 5 where id = " + good);
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         env.exec("update tb_Prize set PerNum = 'y' where id = " + good);
-        QVERIFY(!s.startRound());
+        QCOMPARE(s.startRound(), DrawSession::Start::PrizeGone);
         QCOMPARE(s.state(), DrawState::Idle);
     }
 

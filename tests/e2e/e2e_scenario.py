@@ -143,6 +143,13 @@ class Scenario:
 
     def answerAllDrawn(self):
         d = self.d
+        # The last winners stay up without a question over them; the status
+        # line says that Space shows the results.
+        status = ui.statusLine(d) or ""
+        check("全部奖项已抽取完毕，请按空格键显示抽奖结果" in status, f"status line after the last stop: {status!r}")
+        check(d.findWindow(ui.CONFIRM) is None, "a question came up over the last winners")
+        d.screenshot("all-drawn-status")
+        ui.pressSpace(d)
         d.window(ui.CONFIRM)
         d.screenshot("all-drawn-question")
         d.answerMessage(ui.CONFIRM, ui.ALL_DRAWN_QUESTION, "是")
@@ -328,7 +335,7 @@ def run(d):
     check(sorted(s.winners(FIRST_PRIZE)) == sorted(kept_first + second),
           f"{FIRST_PRIZE['title']} has {s.winners(FIRST_PRIZE)}, expected {kept_first + second}")
     check(sorted(s.winners(THIRD_PRIZE)) == sorted(kept_third), "the third prize's winners changed")
-    d.answerMessage(ui.CONFIRM, ui.ALL_DRAWN_QUESTION, "是")
+    s.answerAllDrawn()
     s.checkResultsView("results-after-restart")
     check(s.hadNum(FIRST_PRIZE) == 2 and s.hadNum(THIRD_PRIZE) == 20, "vb_Prize_HadNum disagrees")
     s.closeProgram()

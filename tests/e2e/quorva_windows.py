@@ -47,9 +47,10 @@ def focusDrawScreen(d):
 
 
 def statusLine(d):
-    """The status line while a prize is selected ("准备抽取 …" or "正在抽取 …")."""
+    """The status line while a prize is selected ("准备抽取 …" or "正在抽取 …"),
+    or once every prize is drawn."""
     for text in d.labelTexts(MAIN):
-        if text.startswith(("准备抽取 ", "正在抽取 ")):
+        if text.startswith(("准备抽取 ", "正在抽取 ")) or "全部奖项已抽取完毕" in text:
             return text
     return None
 
@@ -104,7 +105,7 @@ def stopRound(d, expected_count):
     """Space while rolling; returns the names left on the screen: the winners.
 
     Returns once the program has recorded them: the status line announces the
-    next round, or the all-drawn question is up. (The data file is read only
+    next round, or that every prize is drawn. (The data file is read only
     while the program is idle: a read at the moment it records winners would
     make that write wait.)
     """
@@ -112,7 +113,8 @@ def stopRound(d, expected_count):
 
     def settled():
         status = statusLine(d) or ""
-        return status.startswith("准备抽取 ") or d.findWindow(CONFIRM) is not None
+        return (status.startswith("准备抽取 ") or "全部奖项已抽取完毕" in status
+                or d.findWindow(CONFIRM) is not None)
 
     waitFor("the round to be recorded", settled)
     lines = waitFor("the names to stand still", lambda: _still(d))

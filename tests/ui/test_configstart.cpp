@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "core/draw/DrawOptions.h"
+
 #include "app/AppRoot.h"
 #include "core/settings/Settings.h"
 #include "core/support/RandomSource.h"
@@ -83,7 +85,7 @@ private Q_SLOTS:
                  QStringLiteral("Quorva抽奖软件"));
         QCOMPARE(child<AutoLabel>(frm, "lblSubTitle")->rawText(), QStringLiteral("抽奖仪式"));
         QCOMPARE(child<AutoLabel>(frm, "lblMainTitle")->font().pointSize(), 35);
-        QVERIFY(frm.session().noRepeat());
+        QVERIFY(DrawOptions::read().noRepeat);
         PrizeListDialog& prizes = *root.prizeList();
         QVERIFY(child<QCheckBox>(prizes, "chkNotAllowRepeat")->isChecked());
         QVERIFY(child<QCheckBox>(prizes, "chkHidePrizeNameAndPic")->isChecked());
@@ -104,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(prizes, "lblMsg")->text(),
                  QStringLiteral("无法写入配置文件，此设置未保存！"));
         frm.loadScreenLayout();
-        QVERIFY(frm.session().noRepeat());
+        QVERIFY(DrawOptions::read().noRepeat);
 
         QCOMPARE(Dialogs::Script::texts(Kind::Error).size(), 1); // still only the one message
         if (folder)

@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].startsWith(kRecordFailed) && messages[0].contains(kDiskFull),
                  qPrintable(messages[0]));
-        QCOMPARE(frm.state(), DrawState::Rolling);
+        QCOMPARE(frm.state(), DrawState::RecordFailed);
         QCOMPARE(winnersOf(env, id).size(), 0);
         QCOMPARE(winnersOf(env, earlier).size(), 3);
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), logRows);

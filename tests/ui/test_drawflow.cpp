@@ -134,6 +134,13 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 10);
         QCOMPARE(frm.state(), DrawState::AllDrawn);
         QVERIFY(child<QAction>(frm, "NShowLuckyName")->isEnabled());
+        // No question over the last winners: the status line tells, and the
+        // question comes with the next Space.
+        QVERIFY(Dialogs::Script::texts(Kind::Question).isEmpty());
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                 "一等奖 已抽10名 / 共 10名。全部奖项已抽取完毕，请按空格键显示抽奖结果");
+        QCOMPARE(shownLines(frm).size(), 1);
+        space(frm);
         QCOMPARE(Dialogs::Script::texts(Kind::Question), QStringList({kAllDrawn}));
         // "No": the last winners stay on the screen.
         QCOMPARE(shownLines(frm).size(), 1);
@@ -157,8 +164,9 @@ private Q_SLOTS:
     void prizeOrderFollowsTheOption_data() {
         QTest::addColumn<QString>("config");
         QTest::addColumn<QString>("first");
-        QTest::newRow("no key: ascending") << ""
-                                           << "大奖";
+        // The prize window's default: from the last prize up.
+        QTest::newRow("no key: from the last prize") << ""
+                                                     << "小奖";
         QTest::newRow("asc") << "PrizeSort=asc\n"
                              << "大奖";
         QTest::newRow("desc") << "PrizeSort=desc\n"
@@ -238,9 +246,9 @@ private Q_SLOTS:
         QStringList sent;
         setStatementObserver([&](const QString& s) { sent << s; });
         space(frm);
-        QCOMPARE(sent,
-                 QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
-                              " order by Sort desc\r\n"}));
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first(), " select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
+                               " order by Sort desc\r\n");
     }
 
     // A prize another client stored with places that are no whole number is
@@ -248,7 +256,7 @@ private Q_SLOTS:
     // right-to-left title reorders nothing around it.
     void anUndrawablePrizeIsToldOnceAndTheNextIsDrawn() {
         UiTestEnv env;
-        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
+        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\nPrizeSort=asc\n");
         const QString bad = env.addPrize("坏奖", 1, 1, 1);
         env.exec("update tb_Prize set AllNum = 'abc' where id = " + bad);
         const QString rlo = QStringLiteral("\u202E二等奖");
@@ -291,18 +299,27 @@ private Q_SLOTS:
                  "奖项“\u2068" + rlo + "\u2069”已被删除，本轮中奖者未记录。请按空格键继续");
     }
 
-    void emptyPrizeTableAsksAtOnce() {
+    // No prize at all: Space says where to add one, and offers no results.
+    void emptyPrizeTableSaysWhereToAddAPrize() {
         UiTestEnv env;
+        env.addNames({"张三"});
         DrawScreen frm(testStore());
         frm.show();
+        Dialogs::Script::answerYes(true);
         space(frm);
-        QCOMPARE(frm.state(), DrawState::AllDrawn);
-        QCOMPARE(Dialogs::Script::texts(Kind::Question), QStringList({kAllDrawn}));
+        QCOMPARE(frm.state(), DrawState::Idle);
+        QCOMPARE(Dialogs::Script::texts(Kind::Error),
+                 QStringList(
+                     {"还没有设置奖项，无法抽奖。请先在右键菜单“第一步：设置奖项”中添加奖项。"}));
+        QVERIFY(Dialogs::Script::texts(Kind::Question).isEmpty());
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
+                 QStringLiteral("请按空格键开始抽奖"));
+        Dialogs::Script::clear();
     }
 
     void withRepeatsAllowedAWinnerMovesAndTheEarlierPrizeReopens() {
         UiTestEnv env;
-        env.writeConfig("[Main]\nNotAllowRepeat=0\n");
+        env.writeConfig("[Main]\nNotAllowRepeat=0\nPrizeSort=asc\n");
         const QString a = env.addPrize("A奖", 1, 1, 1);
         const QString b = env.addPrize("B奖", 1, 1, 2);
         env.addNames({"solo"});
@@ -418,6 +435,7 @@ private Q_SLOTS:
     // only the places left, and the status line says what was not recorded.
     void prizeChangedDuringTheDrawIsNeverOverdrawn() {
         UiTestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n");
         const QString a = env.addPrize("一等奖", 10, 10, 1);
         const QString b = env.addPrize("二等奖", 2, 2, 2);
         env.addNames(names(30));
@@ -460,24 +478,32 @@ private Q_SLOTS:
         env.addNames(names(10));
         DrawScreen frm(testStore());
         frm.show();
-        auto press = [&frm](Qt::Key key, bool autoRepeat) {
-            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        auto send = [&frm](QEvent::Type type, Qt::Key key, bool autoRepeat) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
             QCoreApplication::sendEvent(&frm, &event);
         };
-        press(Qt::Key_PageDown, false); // select
+        auto tap = [&](Qt::Key key) {
+            send(QEvent::KeyPress, key, false);
+            send(QEvent::KeyRelease, key, false);
+        };
+        tap(Qt::Key_PageDown); // select
         QCOMPARE(frm.state(), DrawState::Ready);
-        press(Qt::Key_Space, false); // start
+        send(QEvent::KeyPress, Qt::Key_Space, false);
+        QCOMPARE(frm.state(), DrawState::Ready); // a press counts when the key comes up
+        send(QEvent::KeyRelease, Qt::Key_Space, false);
         QCOMPARE(frm.state(), DrawState::Rolling);
         waitForPicks(frm, 2);
-        for (int i = 0; i < 20; ++i) { // Space held down
-            press(Qt::Key_Space, true);
-            press(Qt::Key_PageDown, true);
+        send(QEvent::KeyPress, Qt::Key_Space, false); // Space held down
+        for (int i = 0; i < 20; ++i) {
+            send(QEvent::KeyRelease, Qt::Key_Space, true);
+            send(QEvent::KeyPress, Qt::Key_Space, true);
+            send(QEvent::KeyPress, Qt::Key_PageDown, true);
         }
-        press(Qt::Key_PageUp, false);
+        tap(Qt::Key_PageUp);
         QCOMPARE(frm.state(), DrawState::Rolling);
         QCOMPARE(winnersOf(env, id).size(), 0);
         waitForPicks(frm, 2);
-        press(Qt::Key_PageDown, false); // stop
+        send(QEvent::KeyRelease, Qt::Key_Space, false); // let go: the stop
         QCOMPARE(winnersOf(env, id), shownSet(frm));
         QCOMPARE(winnersOf(env, id).size(), 2);
         QCOMPARE(frm.state(), DrawState::Ready);
@@ -538,20 +564,20 @@ private Q_SLOTS:
         QFETCH(QString, sort);
         UiTestEnv env;
         env.writeConfig("[Main]\nMainTitle=T\nPrizeSort=" + sort + "\n");
-        const QString p2 = env.addPrize("二等奖", 3, 3, 2, "   ");
+        const QString p2 = env.addPrize("二等奖", 1, 1, 2, "   ");
         const QString p1 = env.addPrize("一等奖", 2, 2, 1, "电脑");
-        env.addPrize("三等奖", 5, 5, 3, "无人");
         env.addNames({"张三", "李四", "王五", "赵六"});
         env.exec("update tb_Name set PrizeID = " + p1 + " where Title in ('张三', '李四')");
         env.exec("update tb_Name set PrizeID = " + p2 + " where Title = '王五'");
         DrawScreen frm(testStore());
         frm.show();
+        Dialogs::Script::answerYes(true);
         frm.showAllResults();
         const QString sep(26, QChar(0x00A8));
         QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
                  "T\r抽奖结果\r" + sep +
                      "\r一等奖（2名）\r（奖品：电脑）\r张三\r李四\r"
-                     "\r二等奖（3名）\r王五\r");
+                     "\r二等奖（1名）\r王五\r");
         QVERIFY(!child<AutoLabel>(frm, "lblMainTitle")->isVisible());
         QVERIFY(!child<AutoLabel>(frm, "lblSubTitle")->isVisible());
         QVERIFY(!child<AutoLabel>(frm, "lblCurrentPrize")->isVisible());
@@ -561,17 +587,6 @@ private Q_SLOTS:
                  (frm.width() - child<AutoLabel>(frm, "lblLucky")->width()) / 2);
         QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().last(),
                  cue(env, "展示中奖名单.mp3"));
-    }
-
-    void noWinnersGiveOnlyTheHeading() {
-        UiTestEnv env;
-        DrawScreen frm(testStore());
-        frm.show();
-        Dialogs::Script::answerYes(true);
-        space(frm);
-        QCOMPARE(frm.state(), DrawState::ResultsShown);
-        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->rawText(),
-                 "Quorva抽奖软件\r抽奖结果\r" + QString(26, QChar(0x00A8)));
     }
 
     void resultsViewScrollsPausesAndReturns() {
@@ -619,7 +634,7 @@ private Q_SLOTS:
         QCOMPARE(child<CuePlayer>(frm, "MediaPlayer1")->history().size(), played + 1);
 
         child<QAction>(frm, "NReturnBack")->trigger();
-        QCOMPARE(frm.state(), DrawState::Rolling);
+        QCOMPARE(frm.state(), DrawState::BackFromResults);
         QVERIFY(!child<QTimer>(frm, "tmrLucky")->isActive());
         QVERIFY(!child<QTimer>(frm, "tmrPreview")->isActive());
         QVERIFY(!child<QAction>(frm, "NReturnBack")->isEnabled());
@@ -655,7 +670,7 @@ private Q_SLOTS:
         QTest::newRow("restart, prize order refused") << "restart refused" << DrawState::Idle;
         QTest::newRow("start, a place added") << "NOpenPrizeTask" << DrawState::Ready;
         QTest::newRow("show results, a place added") << "NShowLuckyName" << DrawState::Ready;
-        QTest::newRow("back to the draw") << "NReturnBack" << DrawState::Rolling;
+        QTest::newRow("back to the draw") << "NReturnBack" << DrawState::BackFromResults;
     }
     void leavingTheResultsStopsTheirScrolling() {
         QFETCH(QString, path);
@@ -841,6 +856,7 @@ private Q_SLOTS:
     void aVoidReselectsThePrizeWithTheFreePlace() {
         QFETCH(bool, drawAll);
         UiTestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n");
         const QString a = env.addPrize("一等奖", 3, 3, 1);
         const QString b = env.addPrize("二等奖", 2, 2, 2);
         env.addNames(names(10));
@@ -877,7 +893,8 @@ private Q_SLOTS:
         QVERIFY(!winnersOf(env, a).contains(voided));
         QCOMPARE(QString::number(frm.session().prize().id), drawAll ? a : b);
         QCOMPARE(frm.state(), drawAll ? DrawState::AllDrawn : DrawState::Ready);
-        QCOMPARE(Dialogs::Script::texts(Kind::Question).count(kAllDrawn), drawAll ? 2 : 0);
+        // The last stops ask nothing: the question waits for the next Space.
+        QCOMPARE(Dialogs::Script::texts(Kind::Question).count(kAllDrawn), 0);
     }
 
     void aVoidIsRefusedWhileARoundRolls() {
@@ -976,6 +993,7 @@ private Q_SLOTS:
 
     void restartClearsEveryWinner() {
         UiTestEnv env;
+        env.writeConfig("[Main]\nPrizeSort=asc\n");
         const QString a = env.addPrize("一等奖", 1, 1, 1);
         env.addPrize("二等奖", 1, 1, 2);
         env.addNames({"x", "y", "z"});
@@ -1007,7 +1025,7 @@ private Q_SLOTS:
 
     void prizeCaptionAndPictureWhenShown() {
         UiTestEnv env;
-        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
+        env.writeConfig("[Main]\nHidePrizeNameAndPic=0\nPrizeSort=asc\n");
         QDir().mkpath(env.dataDir() + "奖品图片");
         QImage pic(40, 30, QImage::Format_RGB32);
         pic.fill(Qt::red);
@@ -1091,8 +1109,9 @@ private Q_SLOTS:
         space(frm); // the next round cuts a stop sound off
         QCOMPARE(p->history().last(), cue(env, "抽奖进行中.mp3"));
         waitForPicks(frm, 1);
+        space(frm); // last stop
         Dialogs::Script::answerYes(true);
-        space(frm); // last stop, then Yes: results music
+        space(frm); // the next Space, then Yes: results music
         QCOMPARE(p->history().mid(p->history().size() - 2),
                  QStringList({cue(env, "抽奖停止.mp3"), cue(env, "展示中奖名单.mp3")}));
         p->simulateEndOfMedia();

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/draw/DrawOptions.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/DrawScreen.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(child<AutoLabel>(frm, "lblLucky")->palette().color(QPalette::WindowText),
                  QColor(0, 255, 0));
         QCOMPARE(child<AutoLabel>(frm, "lblLucky")->font().pointSize(), 35);
-        QCOMPARE(frm.session().noRepeat(), false);
+        QCOMPARE(DrawOptions::read().noRepeat, false);
     }
 
     void backgroundComesFromThePictureFolderWhenItExists() {
@@ -154,7 +155,9 @@ private Q_SLOTS:
         QTest::keyClick(&frm, Qt::Key_Escape);
         QVERIFY(frm.isFullScreenMode());
         QVERIFY(frm.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(frm.windowFlags() & Qt::WindowStaysOnTopHint);
+        // Never above its own windows and questions.
+        QVERIFY(!(frm.windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(frm.windowState() & Qt::WindowFullScreen);
         QCOMPARE(frm.geometry(), QGuiApplication::primaryScreen()->geometry());
         QCOMPARE(child<QAction>(frm, "NFullWindow")->text(), QStringLiteral("退出全屏显示(&ESC)"));
         QTest::keyClick(&frm, Qt::Key_Escape);

@@ -2,6 +2,7 @@
 
 #include "core/support/RandomSource.h"
 #include "ui/common/AutoLabel.h"
+#include "ui/common/Dialogs.h"
 #include "ui/draw/DrawScreen.h"
 
 #include <QDir>
@@ -187,8 +188,8 @@ private Q_SLOTS:
         child<QTimer>(frm, "tmrPreview")->start();
         const QStringList last = holdNextPicks(frm);
         QCOMPARE(QFontInfo(lucky->font()).pixelSize(), three); // the same size tick after tick
-        env.exec("update tb_Prize set PerNum = 20");
-        space(frm); // stop: 3 recorded, the next round has 20
+        env.exec("update tb_Prize set PerNum = 20, AllNum = 23");
+        space(frm); // stop: 3 recorded, the last round has 20
         QStringList shown;
         for (AutoLabel* l : pickLabels(frm)) {
             QCOMPARE(QFontInfo(l->font()).pixelSize(), three); // no jump at the stop
@@ -205,7 +206,10 @@ private Q_SLOTS:
         QVERIFY(twenty >= 46);
 
         // The results: the centre text alone, in its own font.
+        space(frm); // the last stop
+        Dialogs::Script::answerYes(true);
         frm.showAllResults();
+        QCOMPARE(frm.state(), DrawState::ResultsShown);
         QCOMPARE(pickLabels(frm), QList<AutoLabel*>({lucky}));
         QCOMPARE(lucky->font().pointSize(), 35);
     }

@@ -19,14 +19,12 @@ const QString kSeparator = QString(26, QChar(0x00A8));
 
 } // namespace
 
-DrawSession::Selection DrawSession::selectNextPrize() {
-    const QString order = Settings::readText(Settings::PrizeSort, Settings::Reader::DrawScreen);
-    // The value ends the prize query's ORDER BY line, so only a direction may
-    // stand there; anything else could change the statement.
-    const QString lower = asciiLower(order);
+DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) {
+    m_options = options;
     m_notice.clear();
-    if (!lower.isEmpty() && lower != QLatin1String("asc") && lower != QLatin1String("desc")) {
-        m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") + order +
+    if (!options.orderValid) {
+        m_error = QStringLiteral("配置文件 Data/Config.ini 中 [Main] 节的 PrizeSort 值“") +
+                  options.orderText +
                   QStringLiteral("”无效：只能是 asc 或 desc。请在“设置奖项”中重新选择抽奖顺序。");
         // Whatever the state was (a prize selected with figures that may be
         // out of date, rolling, the results view), the draw goes back to Idle:
@@ -36,8 +34,7 @@ DrawSession::Selection DrawSession::selectNextPrize() {
         m_picksValid = false;
         return Selection::Refused;
     }
-    NextPrize next = m_store.nextPrize(lower == QLatin1String("desc") ? PrizeOrder::Descending
-                                                                      : PrizeOrder::Ascending);
+    NextPrize next = m_store.nextPrize(options.order);
     for (const Prize& p : std::as_const(next.skipped)) {
         const QString key =
             QString::number(p.id) + QLatin1Char('\n') + p.allNum + QLatin1Char('\n') + p.perNum;
@@ -60,8 +57,13 @@ DrawSession::Selection DrawSession::selectNextPrize() {
         m_roundCount = m_plan.roundCount();
         return Selection::Ready;
     }
-    m_state = DrawState::AllDrawn;
     m_roundCount = 0;
+    if (next.skipped.isEmpty() && m_store.prizes().isEmpty()) {
+        m_state = DrawState::Idle;
+        m_picksValid = false;
+        return Selection::NoPrize;
+    }
+    m_state = DrawState::AllDrawn;
     return Selection::AllDrawn;
 }
 
@@ -74,22 +76,31 @@ QString DrawSession::statusLine() const {
            QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）");
 }
 
-bool DrawSession::startRound(const KeepAlive& keepAlive) {
+DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const DrawOptions& options) {
+    if (m_state != DrawState::Ready) {
+        m_error = QStringLiteral("现在不能开始新一轮抽奖：请先按空格键选择要抽取的奖项。");
+        return Start::Refused;
+    }
+    m_options = options;
     m_picksValid = false;
     std::optional<Prize> now = m_store.prize(m_prize.id);
     if (!now || !now->hasDrawableFigures() || now->allNumValue() <= now->hadNumValue()) {
         m_state = DrawState::Idle;
-        return false;
+        return Start::PrizeGone;
     }
     m_prize = *now;
     m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
     m_roundCount = m_plan.roundCount();
-    m_state = DrawState::Rolling;
-    BusyScope busy(m_busy);
-    m_candidates.clear();
-    m_candidates = m_store.candidates(m_noRepeat, keepAlive);
+    {
+        BusyScope busy(m_busy);
+        m_candidates.clear();
+        m_candidates = m_store.candidates(options.noRepeat, keepAlive);
+    }
     m_picker.reset();
-    return true;
+    if (m_candidates.isEmpty())
+        return Start::NobodyLeft; // still Ready: the prize stays selected
+    m_state = DrawState::Rolling;
+    return Start::Started;
 }
 
 bool DrawSession::tick(const KeepAlive& keepAlive) {
@@ -109,6 +120,11 @@ bool DrawSession::tick(const KeepAlive& keepAlive) {
 
 DrawSession::StopResult DrawSession::stopRound() {
     StopResult out;
+    if (m_state != DrawState::Rolling && m_state != DrawState::RecordFailed) {
+        out.refused = true;
+        out.error = QStringLiteral("现在没有正在进行的一轮抽奖，没有可保存的中奖名单。");
+        return out;
+    }
     if (!m_picksValid) {
         m_state = DrawState::Ready;
         return out;
@@ -117,22 +133,44 @@ DrawSession::StopResult DrawSession::stopRound() {
     const RoundRecord record = m_store.recordRound(m_prize.id, m_picks, m_plan.currentRound());
     if (!record.result) {
         out.error = record.result.error;
-        return out; // still Rolling, the picks kept for another try
+        m_state = DrawState::RecordFailed; // the picks kept for another try
+        return out;
     }
     m_picksValid = false;
     out.recorded = record.recorded;
+    out.missing = record.missing;
     out.prizeGone = !record.prizeFound;
     const QSet<QString> recorded(out.recorded.begin(), out.recorded.end());
+    const QSet<QString> missing(out.missing.begin(), out.missing.end());
     for (const QString& pick : std::as_const(m_picks))
-        if (!recorded.contains(pick))
+        if (!recorded.contains(pick) && !missing.contains(pick))
             out.notRecorded << pick;
-    m_state = out.prizeGone || !out.notRecorded.isEmpty() ? DrawState::Idle : DrawState::Ready;
+    m_state = out.prizeGone || !out.notRecorded.isEmpty() || !out.missing.isEmpty()
+                  ? DrawState::Idle
+                  : DrawState::Ready;
     return out;
 }
 
-void DrawSession::returnToDraw() {
-    m_state = DrawState::Rolling; // the next Space runs the stop of a round
+bool DrawSession::returnToDraw() {
+    if (m_state != DrawState::ResultsShown)
+        return false;
+    m_state = DrawState::BackFromResults;
     m_picksValid = false;
+    return true;
+}
+
+bool DrawSession::showResults() {
+    if (m_state != DrawState::AllDrawn && m_state != DrawState::ResultsShown &&
+        m_state != DrawState::BackFromResults)
+        return false;
+    m_state = DrawState::ResultsShown;
+    return true;
+}
+
+void DrawSession::reset() {
+    m_state = DrawState::Idle;
+    m_picksValid = false;
+    m_picks.clear();
 }
 
 StatementResult DrawSession::clearWinners() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/draw/DrawOptions.h"
 #include "core/draw/Picker.h"
 #include "core/draw/RoundPlan.h"
 #include "core/store/Store.h"
@@ -10,7 +11,18 @@
 #include <functional>
 
 // The state of the draw.
-enum class DrawState : quint8 { Idle = 0, Rolling = 1, Ready = 2, AllDrawn = 3, ResultsShown = 4 };
+enum class DrawState : quint8 {
+    Idle = 0,
+    Rolling = 1,
+    Ready = 2,
+    AllDrawn = 3,
+    ResultsShown = 4,
+    // Stopped, but recording the winners failed: the picks stay on the screen
+    // and the next stop tries to record them again.
+    RecordFailed = 5,
+    // Back from the results: the next step only selects afresh.
+    BackFromResults = 6,
+};
 
 // The draw, without a screen: which prize is next, its round figures, the
 // candidate pool, the picks of each tick, recording a round's winners and
@@ -24,6 +36,13 @@ public:
         Ready,    // a prize with places outstanding is selected
         AllDrawn, // every prize has all its winners
         Refused,  // the configured prize order cannot be used (see error())
+        NoPrize,  // the prize table is empty
+    };
+    enum class Start {
+        Started,
+        PrizeGone,  // the prize was deleted or filled meanwhile: Idle
+        NobodyLeft, // no candidate: no round, the prize stays selected
+        Refused,    // the state allows no round start (see error())
     };
 
     DrawState state() const { return m_state; }
@@ -31,12 +50,12 @@ public:
     // results); the screen acts on no key press meanwhile.
     bool busy() const { return m_busy; }
 
-    // Whether winners stay out of later pools (read with the display settings).
-    void setNoRepeat(bool noRepeat) { m_noRepeat = noRepeat; }
-    bool noRepeat() const { return m_noRepeat; }
+    // The options of the last selection or round start.
+    const DrawOptions& options() const { return m_options; }
 
-    // Reads the prize order and selects the first prize with places outstanding.
-    Selection selectNextPrize();
+    // Selects, in the given options' order, the first prize with places
+    // outstanding.
+    Selection selectNextPrize(const DrawOptions& options = DrawOptions::read());
     // The message of the last refusal.
     const QString& error() const { return m_error; }
     // What the last selection has to tell besides: the prizes it passed over
@@ -46,34 +65,45 @@ public:
 
     // Ready -> Rolling: reads the prize afresh (it may have changed since it
     // was selected), takes the round's figures from it and loads the candidate
-    // pool. False, and Idle, when the prize is gone or has no place left: no
-    // round starts, the next selection starts afresh.
-    bool startRound(const KeepAlive& keepAlive = {});
+    // pool (whose make-up follows the options read now). When the prize is
+    // gone or has no place left no round starts, the state is Idle and the
+    // next selection starts afresh; with nobody to draw the prize stays
+    // selected (Ready).
+    Start startRound(const KeepAlive& keepAlive = {},
+                     const DrawOptions& options = DrawOptions::read());
     // One rolling tick: a new set of picks. False when nothing can roll (no
     // candidate, or the prize is complete): the screen stops its timer.
     bool tick(const KeepAlive& keepAlive = {});
     // What a stop did with the picks on the screen.
     struct StopResult {
         // Recording failed: nothing of the round was recorded, the session
-        // stays Rolling with the same picks, and the next stop tries again.
+        // is RecordFailed with the same picks, and the next stop tries again.
         QString error;
+        // The state allows no stop; nothing was done (error says why).
+        bool refused = false;
         // The picks recorded as winners.
         QStringList recorded;
         // Picks not recorded because the prize had no place left for them,
         // or was deleted during the round (prizeGone).
         QStringList notRecorded;
+        // Picks not recorded because the participant was renamed or deleted
+        // during the round.
+        QStringList missing;
         bool prizeGone = false;
         bool failed() const { return !error.isEmpty(); }
     };
-    // Rolling -> Ready: records the picks shown by the last tick of this
-    // round (none when no tick ran since the round started), all in one
-    // transaction. When the prize turns out to have fewer places than picks,
-    // or is gone, the session goes to Idle: the next selection starts afresh.
+    // Rolling or RecordFailed -> Ready: records the picks shown by the last
+    // tick of this round (none when no tick ran since the round started), all
+    // in one transaction. When the prize turns out to have fewer places than
+    // picks, or is gone, the session goes to Idle: the next selection starts
+    // afresh. Refused in every other state.
     StopResult stopRound();
-    // Back from the results: the next Space runs a stop that records nothing.
-    void returnToDraw();
-    // AllDrawn -> ResultsShown.
-    void showResults() { m_state = DrawState::ResultsShown; }
+    // ResultsShown -> BackFromResults; false (and nothing changes) elsewhere.
+    bool returnToDraw();
+    // AllDrawn, ResultsShown or BackFromResults -> ResultsShown; false elsewhere.
+    bool showResults();
+    // Forgets the selected prize (a clear or a void elsewhere): Idle.
+    void reset();
     // Clears every winner and every void, for a new draw; the draw log records it.
     StatementResult clearWinners();
 
@@ -96,7 +126,7 @@ private:
     Store& m_store;
     DrawState m_state = DrawState::Idle;
     bool m_busy = false;
-    bool m_noRepeat = true;
+    DrawOptions m_options;
     // True once a tick of the running round has shown a complete set of
     // picks; a stop records only such picks, never those of an earlier round.
     bool m_picksValid = false;

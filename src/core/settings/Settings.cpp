@@ -11,7 +11,9 @@ namespace Settings {
 const QList<Key>& keys() {
     static const QList<Key> table = [] {
         QList<Key> t{
-            {PrizeSort, QStringLiteral("asc"), QStringLiteral("desc"), QString()},
+            // Without the key the draw walks the prizes as the prize window
+            // says it will: from the last prize up.
+            {PrizeSort, QStringLiteral("desc"), QStringLiteral("desc"), QString()},
             {NotAllowRepeat, QStringLiteral("1"), QStringLiteral("1"), QString()},
             {HidePrizeNameAndPic, QStringLiteral("1"), QStringLiteral("1"), QString()},
             {BackgroundPic, QString(), QString(), QString()},

@@ -16,9 +16,9 @@ enum class Kind { Info, Question, Error, Message, SaveFile, Input, Color, OpenFi
 struct Asked {
     Kind kind;
     QString caption;
-    QString text;   // message, or the input prompt, or the save dialog's proposed name,
-                    // or the colour dialog's initial colour (#rrggbb)
-    QString detail; // save and open dialogs: filter; input box: initial value
+    QString text;           // message, or the input prompt, or the save dialog's proposed name,
+                            // or the colour dialog's initial colour (#rrggbb)
+    QString detail;         // save and open dialogs: filter; input box: initial value
     bool defaultNo = false; // questions: Enter and Space answer No
 };
 

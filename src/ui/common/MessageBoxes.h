@@ -5,8 +5,8 @@
 #include <QString>
 
 // The program's three message boxes (all modal, through the Dialogs seam).
-void showInfo(const QString& text);  // caption "完成", information icon, OK
-bool askYesNo(const QString& text);  // caption "确认", question icon; true only on Yes
+void showInfo(const QString& text); // caption "完成", information icon, OK
+bool askYesNo(const QString& text); // caption "确认", question icon; true only on Yes
 // The same for a question whose Yes destroys data: No is the default button.
 bool askYesNoDefaultNo(const QString& text);
 void showError(const QString& text); // caption "错误", error icon, OK

@@ -35,10 +35,6 @@ namespace {
 using Settings::Reader;
 
 const QString kReadyPrompt = QStringLiteral("请按空格键开始抽奖");
-const QString kAllDrawnQuestion = QStringLiteral("已经抽奖完毕，是否显示所有抽奖结果？");
-const QString kShowAgainQuestion = QStringLiteral("已经抽奖完毕，是否显示抽奖结果？");
-const QString kRecordFailed = QStringLiteral(
-    "本轮中奖名单未能保存，本轮没有记录任何人。名单仍在屏幕上，请按空格键再次保存。");
 constexpr int kBottomBarHeight = 45;
 constexpr int kPrizePicWidth = 325;
 constexpr int kPrizePicHeight = 268;
@@ -117,7 +113,7 @@ public:
 } // namespace
 
 DrawScreen::DrawScreen(Store& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_session(store) {
+    : QWidget(parent), m_store(store), m_draw(store, *this) {
     initResources();
     setObjectName(QStringLiteral("frmMain"));
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -131,12 +127,13 @@ DrawScreen::DrawScreen(Store& store, QWidget* parent)
 
     m_cues = new CuePlayer(this);
     m_cues->setObjectName(QStringLiteral("MediaPlayer1"));
-    connect(m_cues, &CuePlayer::completed, this, &DrawScreen::onCueCompleted);
+    connect(m_cues, &CuePlayer::completed, this, [this] { m_draw.cueFinished(); });
 
     m_rollTimer = new QTimer(this);
     m_rollTimer->setObjectName(QStringLiteral("tmrPreview"));
     m_rollTimer->setInterval(100);
-    connect(m_rollTimer, &QTimer::timeout, this, [this] { runUserAction([this] { rollOnce(); }); });
+    connect(m_rollTimer, &QTimer::timeout, this,
+            [this] { runUserAction([this] { m_draw.tick(); }); });
     m_scrollTimer = new QTimer(this);
     m_scrollTimer->setObjectName(QStringLiteral("tmrLucky"));
     m_scrollTimer->setInterval(20);
@@ -257,14 +254,15 @@ void DrawScreen::buildMenu() {
     connect(names, &QAction::triggered, this, &DrawScreen::namesWanted);
     connect(settings, &QAction::triggered, this, &DrawScreen::settingsWanted);
     connect(start, &QAction::triggered, this,
-            [this] { runUserAction([this] { selectCurrentPrize(); }); });
+            [this] { runUserAction([this] { m_draw.selectCommand(); }); });
     connect(m_showResultsAction, &QAction::triggered, this,
-            [this] { runUserAction([this] { selectCurrentPrize(); }); });
-    connect(m_returnAction, &QAction::triggered, this, &DrawScreen::returnToDraw);
+            [this] { runUserAction([this] { m_draw.selectCommand(); }); });
+    connect(m_returnAction, &QAction::triggered, this,
+            [this] { runUserAction([this] { m_draw.returnCommand(); }); });
     connect(exportWinners, &QAction::triggered, this,
             [this] { runUserAction([this] { Q_EMIT exportWinnersWanted(); }); });
     connect(restart, &QAction::triggered, this,
-            [this] { runUserAction([this] { restartDraw(); }); });
+            [this] { runUserAction([this] { m_draw.restartCommand(); }); });
     connect(exportLog, &QAction::triggered, this,
             [this] { runUserAction([this] { exportDrawLog(); }); });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
@@ -288,7 +286,7 @@ void DrawScreen::paintEvent(QPaintEvent* event) {
         m_startCueQueued = true;
         QTimer::singleShot(0, this, [this] {
             if (m_startCueDue) // no round's cue came first
-                runUserAction([this] { playCue(QStringLiteral("/运行程序.mp3")); });
+                runUserAction([this] { playCueFile(QStringLiteral("/运行程序.mp3")); });
         });
     }
 }
@@ -309,7 +307,8 @@ void DrawScreen::applyTitle(AutoLabel* label, const QString& prefix, int homeTop
     label->adjustSize(); // the width is taken after text and font are set
     const int screenWidth = screen()->geometry().width();
     label->move((screenWidth - label->width()) / 2 + left - right, top + homeTop - bottom);
-    label->show();
+    // The titles stay away while the credits run.
+    label->setVisible(!m_draw.resultsView());
 }
 
 void DrawScreen::loadScreenLayout() {
@@ -330,18 +329,18 @@ void DrawScreen::loadScreenLayout() {
     m_lucky->show();
     // Picks on the screen take the new looks at once.
     m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
-
-    m_session.setNoRepeat(Settings::readBool(Settings::NotAllowRepeat, Reader::DrawScreen));
 }
 
 void DrawScreen::toggleFullScreen() {
     const QRect screenRect = screen()->geometry();
     if (!m_fullScreen) {
         m_fullScreen = true;
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setWindowState(Qt::WindowNoState); // not maximised: the whole screen, panels included
+        // Full screen as the window manager knows it, never "stay on top":
+        // the windows and questions opened from here belong to this window
+        // and must come up above it, not hidden behind it.
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setGeometry(screenRect);
-        show();
+        showFullScreen();
         m_fullWindowAction->setText(QStringLiteral("退出全屏显示(&ESC)"));
     } else {
         m_fullScreen = false;
@@ -402,7 +401,7 @@ bool DrawScreen::eventFilter(QObject* watched, QEvent* event) {
         toggleFullScreen();
         return true;
     }
-    if (watched == m_lucky && m_resultsView && m_session.state() == DrawState::ResultsShown) {
+    if (watched == m_lucky && m_draw.resultsView() && m_draw.state() == DrawState::ResultsShown) {
         // A click on the scrolling results pauses them; leaving the text resumes.
         if (event->type() == QEvent::MouseButtonRelease)
             m_scrollTimer->stop();
@@ -418,7 +417,7 @@ void DrawScreen::closeEvent(QCloseEvent* event) {
 }
 
 void DrawScreen::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_session.busy() || !m_busyLists.isEmpty())
+    if (m_draw.busy())
         return; // no menu command while a loop of the draw or a list run goes on
     m_menu->popup(event->globalPos());
 }
@@ -429,99 +428,46 @@ void DrawScreen::keyPressEvent(QKeyEvent* event) {
         toggleFullScreen();
         break;
     case DrawKeyAction::Step:
-        runUserAction([this] { onSpace(); });
+        m_draw.stepKeyPressed(false, event->timestamp());
         break;
     case DrawKeyAction::None:
+        if (event->isAutoRepeat() && drawKeyAction(event->key(), false) != DrawKeyAction::None)
+            break; // a held key's repeat: the draw's, and ignored
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
 }
 
-void DrawScreen::setListBusy(const QString& source, bool busy) {
-    if (busy)
-        m_busyLists.insert(source);
-    else
-        m_busyLists.remove(source);
-}
-
-void DrawScreen::onSpace() {
-    if (m_session.busy() || !m_busyLists.isEmpty())
-        return;
-    switch (m_session.state()) {
-    case DrawState::Ready:
-        startRound();
-        break;
-    case DrawState::Rolling:
-        stopRound();
-        break;
-    case DrawState::ResultsShown:
-        m_rollTimer->stop();
-        if (askYesNo(kShowAgainQuestion))
-            showAllResults();
-        break;
-    case DrawState::Idle:
-    case DrawState::AllDrawn:
-        selectCurrentPrize();
-        break;
-    }
-}
-
-void DrawScreen::setRoundRunning(bool running) {
-    if (running == m_roundRunning)
-        return;
-    m_roundRunning = running;
-    Q_EMIT roundRunningChanged(running);
-}
-
-void DrawScreen::winnersChanged() {
-    switch (m_session.state()) {
-    case DrawState::Rolling:
-        // No round runs (a void is refused then): back from the results, the
-        // next Space stops nothing and selects the prize afresh.
-        return;
-    case DrawState::ResultsShown:
-        if (!m_session.busy())
-            m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
-        return;
-    case DrawState::Idle:
-    case DrawState::Ready:
-    case DrawState::AllDrawn:
-        selectCurrentPrize(false);
+void DrawScreen::keyReleaseEvent(QKeyEvent* event) {
+    if (drawKeyAction(event->key(), false) != DrawKeyAction::Step) {
+        QWidget::keyReleaseEvent(event);
         return;
     }
+    // The step counts when the key comes up, once per physical press.
+    runUserAction([&] { m_draw.stepKeyReleased(event->isAutoRepeat(), event->timestamp()); });
+    event->accept();
 }
 
-void DrawScreen::selectCurrentPrize(bool askWhenAllDrawn) {
-    // A selection in the middle of a round lets it roll on, but the next
-    // Space starts a new round: the running one is over.
-    const auto settle = qScopeGuard(
-        [this] { setRoundRunning(m_roundRunning && m_session.state() == DrawState::Rolling); });
-    const DrawSession::Selection selection = m_session.selectNextPrize();
-    if (m_session.state() != DrawState::ResultsShown)
-        leaveResultsView();
-    if (!m_session.notice().isEmpty())
-        showError(m_session.notice());
-    switch (selection) {
-    case DrawSession::Selection::Refused:
-        m_rollTimer->stop(); // Idle: nothing rolls
-        showError(m_session.error());
-        return;
-    case DrawSession::Selection::Ready:
-        m_showResultsAction->setEnabled(false);
-        showStatus(m_session.statusLine());
-        showTitles(true);
-        return;
-    case DrawSession::Selection::AllDrawn:
-        m_showResultsAction->setEnabled(true);
-        m_prizeTitle->setRawText(QString());
-        m_prizePicture->clear();
-        if (askWhenAllDrawn && askYesNo(kAllDrawnQuestion)) {
-            m_session.showResults();
-            showAllResults();
-        }
+void DrawScreen::showReadyPrompt() {
+    m_picks->clear(m_luckyFont);
+    m_lucky->setRawText(kReadyPrompt);
+    m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
+}
+
+void DrawScreen::showPicks(const QStringList& picks, bool /*winners*/) {
+    if (picks.isEmpty()) {
+        showReadyPrompt();
         return;
     }
+    m_picks->show(picks, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+}
+
+void DrawScreen::showStatus(const QString& text, bool centred) {
+    m_currentPrize->setRawText(text);
+    placeStatusLine(centred);
+    if (!m_draw.resultsView())
+        m_currentPrize->show();
 }
 
 void DrawScreen::showTitles(bool show) {
@@ -530,49 +476,36 @@ void DrawScreen::showTitles(bool show) {
     m_currentPrize->setVisible(show);
 }
 
-namespace {
-QString rollingStatus(QString status) {
-    const int at = status.indexOf(QStringLiteral("准备"));
-    if (at >= 0)
-        status.replace(at, 2, QStringLiteral("正在"));
-    return status;
-}
-} // namespace
-
-void DrawScreen::startRound() {
-    m_currentPrize->setRawText(rollingStatus(m_currentPrize->rawText())); // not re-centred
-    placeStatusLine(false);
-    setRoundRunning(true); // before the pool loads: no void from now on
-    playCue(QStringLiteral("/抽奖进行中.mp3"));
-    if (!m_session.startRound(EventPump())) {
-        // The prize was deleted or filled meanwhile: select afresh.
-        m_cues->stop();
-        selectCurrentPrize();
-        return;
-    }
-    // The figures as read at the start (the prize may have been changed).
-    m_currentPrize->setRawText(rollingStatus(m_session.statusLine()));
-    placeStatusLine(false);
-    m_rollTimer->start();
-    showPrizeInfo();
-}
-
-void DrawScreen::rollOnce() {
-    if (m_session.busy())
-        return;
-    if (!m_session.tick(EventPump())) {
+void DrawScreen::setRolling(bool rolling) {
+    if (rolling)
+        m_rollTimer->start();
+    else
         m_rollTimer->stop();
-        return;
-    }
-    showPicks(m_session.picks());
 }
 
-void DrawScreen::showPicks(const QStringList& picks) {
-    if (picks.isEmpty()) {
-        centreReadyPrompt();
-        return;
-    }
-    m_picks->show(picks, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+void DrawScreen::setMenuState(bool canShowResults, bool canReturn) {
+    m_showResultsAction->setEnabled(canShowResults);
+    m_returnAction->setEnabled(canReturn);
+}
+
+bool DrawScreen::ask(const QString& question, bool destructive) {
+    return destructive ? askYesNoDefaultNo(question) : askYesNo(question);
+}
+
+void DrawScreen::tellError(const QString& text) {
+    showError(text);
+}
+
+void DrawScreen::tellInfo(const QString& text) {
+    showInfo(text);
+}
+
+void DrawScreen::tellMessage(const QString& text) {
+    showPlainMessage(text);
+}
+
+QString DrawScreen::mainTitle() const {
+    return m_mainTitle->rawText();
 }
 
 QRect DrawScreen::pickArea() const {
@@ -590,55 +523,17 @@ QRect DrawScreen::pickArea() const {
                  QPoint(right - kMargin - 1, m_bottomBar->y() - kMargin - 1));
 }
 
-void DrawScreen::showStatus(const QString& text) {
-    m_currentPrize->setRawText(text);
-    placeStatusLine(true);
-    m_currentPrize->show();
-}
-
-void DrawScreen::stopRound() {
-    playCue(QStringLiteral("/抽奖停止.mp3"));
-    m_rollTimer->stop();
-    const DrawSession::StopResult stop = m_session.stopRound();
-    if (stop.failed()) {
-        // One message for the whole round; the names stay on the screen.
-        showPlainMessage(kRecordFailed + QStringLiteral("\r") + stop.error);
-        return; // the round still runs: its names wait for the next Space
-    }
-    setRoundRunning(false);
-    if (stop.prizeGone || !stop.notRecorded.isEmpty()) {
-        // The prize changed during the round: only the recorded winners stay
-        // on the screen, and the status line says what happened until the
-        // next Space selects afresh.
-        showPicks(stop.recorded);
-        const QString title = isolateText(m_session.prize().title);
-        QString status;
-        if (stop.prizeGone)
-            status =
-                QStringLiteral("奖项“") + title + QStringLiteral("”已被删除，本轮中奖者未记录");
-        else if (stop.recorded.isEmpty())
-            status =
-                QStringLiteral("奖项“") + title + QStringLiteral("”已没有名额，本轮未记录中奖者");
-        else
-            status = QStringLiteral("奖项“") + title + QStringLiteral("”只剩 ") +
-                     QString::number(stop.recorded.size()) + QStringLiteral(" 个名额：本轮记录 ") +
-                     QString::number(stop.recorded.size()) + QStringLiteral(" 名，其余 ") +
-                     QString::number(stop.notRecorded.size()) + QStringLiteral(" 名未记录");
-        showStatus(status + QStringLiteral("。请按空格键继续"));
-        return;
-    }
-    selectCurrentPrize();
-}
-
-void DrawScreen::showPrizeInfo() {
-    if (Settings::readBool(Settings::HidePrizeNameAndPic, Reader::DrawScreen)) {
+void DrawScreen::showPrize(const Prize* shown) {
+    if (!shown) {
+        m_prizeTitle->setRawText(QString());
+        m_prizePicture->clear();
         m_prizeTitle->hide();
         m_prizePicture->hide();
         return;
     }
     m_prizeTitle->show();
     m_prizePicture->show();
-    const Prize& prize = m_session.prize();
+    const Prize& prize = *shown;
     QString caption = QStringLiteral("奖项：") + isolateText(prize.title);
     if (!trimBlanks(prize.prizeTitle).isEmpty())
         caption += QStringLiteral("\r") + QStringLiteral("奖品：") + isolateText(prize.prizeTitle);
@@ -657,8 +552,12 @@ void DrawScreen::showPrizeInfo() {
 }
 
 void DrawScreen::showAllResults() {
+    runUserAction([this] { m_draw.selectCommand(); });
+}
+
+void DrawScreen::showResults(const QString& text) {
     m_picks->clear(m_luckyFont);
-    m_lucky->setRawText(m_session.resultsText(m_mainTitle->rawText(), EventPump()));
+    m_lucky->setRawText(text);
     // The results scroll on from where the centre text stands, unless their
     // heading would be out of sight there (the view rebuilt while it
     // scrolled): then they start where the main title stands.
@@ -668,22 +567,15 @@ void DrawScreen::showAllResults() {
         top = std::clamp(m_mainTitle->y(), 0, std::max(0, lowest));
     m_lucky->move((width() - m_lucky->width()) / 2, top);
     showTitles(false);
-    m_resultsView = true;
     m_scrollTimer->start();
-    m_returnAction->setEnabled(true);
-    playCue(QStringLiteral("/展示中奖名单.mp3"));
 }
 
-void DrawScreen::leaveResultsView() {
-    if (!m_resultsView)
-        return;
-    // Every way out of the results stops their scrolling and brings the
-    // draw screen back, so nothing of them carries into the next round.
-    m_resultsView = false;
+void DrawScreen::updateResults(const QString& text) {
+    m_lucky->setRawText(text);
+}
+
+void DrawScreen::leaveResults() {
     m_scrollTimer->stop();
-    m_returnAction->setEnabled(false);
-    centreReadyPrompt();
-    showTitles(true);
 }
 
 void DrawScreen::scrollResults() {
@@ -692,40 +584,6 @@ void DrawScreen::scrollResults() {
     if (top < -m_lucky->height())
         top = height() - m_bottomBar->height(); // re-enter from the top of the bottom bar
     m_lucky->move(m_lucky->x(), top);
-}
-
-void DrawScreen::centreReadyPrompt() {
-    m_picks->clear(m_luckyFont);
-    m_lucky->setRawText(kReadyPrompt);
-    m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
-}
-
-void DrawScreen::returnToDraw() {
-    m_session.returnToDraw();
-    m_cues->stop();
-    m_scrollTimer->stop();
-    m_rollTimer->stop();
-    m_resultsView = false;
-    m_returnAction->setEnabled(false);
-    centreReadyPrompt();
-    showTitles(true);
-}
-
-void DrawScreen::restartDraw() {
-    if (!askYesNo(QStringLiteral("执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？")))
-        return;
-    // Timers off after the question: the pointer may have resumed the
-    // scrolling while it was up.
-    m_scrollTimer->stop();
-    m_rollTimer->stop();
-    leaveResultsView();
-    centreReadyPrompt();
-    const StatementResult cleared = m_session.clearWinners();
-    if (!cleared)
-        showPlainMessage(cleared.error);
-    showInfo(QStringLiteral("已经清空全部中奖记录，请重新抽奖！"));
-    selectCurrentPrize();
-    m_currentPrize->show();
 }
 
 void DrawScreen::exportDrawLog() {
@@ -758,14 +616,25 @@ void DrawScreen::updateClock() {
     m_clock->setRawText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
-void DrawScreen::playCue(const QString& filePart) {
+void DrawScreen::playCueFile(const QString& filePart) {
     m_startCueDue = false; // a draw's own cue is never replaced by the start tune
     m_cues->play(m_appDir + QStringLiteral("/Data/抽奖音乐") + filePart);
 }
 
-void DrawScreen::onCueCompleted() {
-    if (m_session.state() == DrawState::Rolling)
-        playCue(QStringLiteral("/抽奖进行中.mp3"));
-    if (m_session.state() == DrawState::ResultsShown)
-        playCue(QStringLiteral("/展示中奖名单.mp3"));
+void DrawScreen::playCue(DrawCue cue) {
+    switch (cue) {
+    case DrawCue::Rolling:
+        playCueFile(QStringLiteral("/抽奖进行中.mp3"));
+        return;
+    case DrawCue::Stopped:
+        playCueFile(QStringLiteral("/抽奖停止.mp3"));
+        return;
+    case DrawCue::Results:
+        playCueFile(QStringLiteral("/展示中奖名单.mp3"));
+        return;
+    }
+}
+
+void DrawScreen::stopCue() {
+    m_cues->stop();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "core/draw/DrawSession.h"
+#include "core/draw/DrawController.h"
+#include "core/draw/DrawView.h"
+
+#include "ui/common/EventPump.h"
 
 #include <QFont>
 #include <QSet>
@@ -17,9 +20,9 @@ class QTimer;
 
 // The draw screen: a full-window display run in front of the audience.
 // Space drives the draw, Esc toggles full screen, the right-click menu
-// offers everything else. The draw itself lives in a DrawSession; this
-// window shows it, times it and plays its cues.
-class DrawScreen : public QWidget {
+// offers everything else. The flow lives in a DrawController; this window
+// shows what it is told, times the rolling and the credits, plays the cues.
+class DrawScreen : public QWidget, private DrawView {
     Q_OBJECT
 public:
     explicit DrawScreen(Store& store, QWidget* parent = nullptr);
@@ -34,15 +37,16 @@ public:
     void showAllResults();
 
     // While a list window stores entries (`source` names it) no round starts.
-    void setListBusy(const QString& source, bool busy);
-    // A win was voided elsewhere: the prize with a free place is selected
-    // afresh (or the results show the winners as they are now).
-    void winnersChanged();
+    void setListBusy(const QString& source, bool busy) { m_draw.setListBusy(source, busy); }
+    // Winners were cleared or voided elsewhere: they leave the screen and the
+    // prize with a free place is selected afresh (or the results show the
+    // winners as they are now).
+    void winnersChanged() { m_draw.winnersChanged(); }
     // True from the start of a round until its winners are recorded.
-    bool roundRunning() const { return m_roundRunning; }
+    bool roundRunning() const { return m_draw.roundRunning(); }
 
-    const DrawSession& session() const { return m_session; }
-    DrawState state() const { return m_session.state(); }
+    const DrawSession& session() const { return m_draw.session(); }
+    DrawState state() const { return m_draw.state(); }
     CuePlayer* cuePlayer() const { return m_cues; }
 
 Q_SIGNALS:
@@ -55,6 +59,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -63,53 +68,53 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the controller asks of the screen.
+    void showReadyPrompt() override;
+    void showPicks(const QStringList& picks, bool winners) override;
+    void showStatus(const QString& text, bool centred) override;
+    void showPrize(const Prize* prize) override;
+    void showTitles(bool show) override;
+    void showResults(const QString& text) override;
+    void updateResults(const QString& text) override;
+    void leaveResults() override;
+    void setRolling(bool rolling) override;
+    void setMenuState(bool canShowResults, bool canReturn) override;
+    void playCue(DrawCue cue) override;
+    void stopCue() override;
+    bool ask(const QString& question, bool destructive) override;
+    void tellError(const QString& text) override;
+    void tellInfo(const QString& text) override;
+    void tellMessage(const QString& text) override;
+    void tellRoundRunning(bool running) override { Q_EMIT roundRunningChanged(running); }
+    void keepAlive() override { m_pump(); }
+    QString mainTitle() const override;
+
     Store& m_store;
     void buildControls();
     void buildMenu();
     void applyTitle(AutoLabel* label, const QString& prefix, int homeTop);
-    void onSpace();
-    void selectCurrentPrize(bool askWhenAllDrawn = true);
-    void setRoundRunning(bool running);
     void exportDrawLog();
-    void startRound();
-    void stopRound();
-    void rollOnce();
-    // The picks of a round in the middle of the screen.
-    void showPicks(const QStringList& picks);
     // Where picks may stand: below the titles, above the bottom bar, left of
     // the prize caption and picture.
     QRect pickArea() const;
-    // A text on the status line, centred.
-    void showStatus(const QString& text);
     // Fits the status line between the clock and the hint (`centre`: centred
     // where it fits, else it keeps its place as far as it can).
     void placeStatusLine(bool centre);
     // The top that centres a label in the bottom bar.
     int barTop(const QWidget* label) const;
-    void showPrizeInfo();
-    void askAndShowResults();
-    void returnToDraw();
-    // Out of the results by any way: scrolling off, the draw screen back.
-    void leaveResultsView();
-    void restartDraw();
     void scrollResults();
-    void centreReadyPrompt();
-    void showTitles(bool show);
-    void playCue(const QString& filePart);
-    void onCueCompleted();
+    void playCueFile(const QString& filePart);
     void updateClock();
 
-    DrawSession m_session;
+    EventPump m_pump;
+    DrawController m_draw;
     CuePlayer* m_cues = nullptr;
     bool m_fullScreen = false;
     bool m_shownOnce = false;
     bool m_startCueDue = false; // plays once the first frame is on the screen
     bool m_startCueQueued = false;
-    bool m_resultsView = false; // the results are on the screen
     QSize m_lastSize;
     QString m_appDir;
-    QSet<QString> m_busyLists;
-    bool m_roundRunning = false;
 
     QLabel* m_background = nullptr;
     AutoLabel* m_mainTitle = nullptr;
