@@ -605,12 +605,12 @@ private Q_SLOTS:
 
         const int y = child<AutoLabel>(frm, "lblLucky")->y();
         QTRY_VERIFY_WITH_TIMEOUT(child<AutoLabel>(frm, "lblLucky")->y() < y, 1000);
-        // Four pixels per tick; once out at the top it comes back from the
+        // Five pixels per tick; once out at the top it comes back from the
         // upper edge of the bottom bar.
         child<QTimer>(frm, "tmrLucky")->stop();
         child<AutoLabel>(frm, "lblLucky")->move(child<AutoLabel>(frm, "lblLucky")->x(), 10);
         QVERIFY(QMetaObject::invokeMethod(child<QTimer>(frm, "tmrLucky"), "timeout"));
-        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(), 6); // 200 pixels a second by default
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(), 5); // 250 pixels a second by default
         child<AutoLabel>(frm, "lblLucky")
             ->move(child<AutoLabel>(frm, "lblLucky")->x(),
                    -child<AutoLabel>(frm, "lblLucky")->height());

@@ -512,7 +512,7 @@ private Q_SLOTS:
         auto* speed = control<QSpinBox>(w, "udResultsScrollSpeed");
         QCOMPARE(winner->colorText(), QStringLiteral("clWhite"));
         QVERIFY(!numbers->isChecked() && !names->isChecked());
-        QCOMPARE(speed->value(), 200);
+        QCOMPARE(speed->value(), 250);
         QVERIFY(!QFile::exists(env.configPath()));
 
         choose(winner, QStringLiteral("红色"));

@@ -2,6 +2,7 @@
 
 #include "core/support/RandomSource.h"
 #include "ui/common/AutoLabel.h"
+#include "ui/common/Dialogs.h"
 #include "ui/draw/DrawScreen.h"
 
 #include <QDir>
@@ -189,6 +190,38 @@ private Q_SLOTS:
         if (screen.width() >= 1920)
             QVERIFY(picture->width() > 325);
         QCOMPARE(picture->y(), caption->y() + caption->height() + 5);
+    }
+
+    // 165 lines of results leave the screen in under a minute at the default
+    // speed: the distance they travel over the speed.
+    void resultsOf165LinesTakeUnderAMinute() {
+        UiTestEnv env;
+        // The header's 3 lines, then 5 prizes of a heading, an item line and
+        // 31 winners, an empty line between two: 172 lines.
+        QStringList names;
+        for (int i = 1; i <= 155; ++i)
+            names << QStringLiteral("王小明%1").arg(i);
+        env.addNames(names);
+        for (int p = 0; p < 5; ++p) {
+            const QString id = env.addPrize(QStringLiteral("奖项%1").arg(p + 1), 31, 31, p + 1,
+                                            QStringLiteral("奖品"));
+            env.exec(QStringLiteral("update tb_Name set PrizeID = %1 where id > %2 and id <= %3")
+                         .arg(id)
+                         .arg(p * 31)
+                         .arg(p * 31 + 31));
+        }
+        DrawScreen frm(testStore());
+        frm.show();
+        frm.resize(1920, 1080);
+        QTRY_COMPARE(frm.size(), QSize(1920, 1080));
+        space(frm); // every prize drawn: the question
+        Dialogs::Script::answerYes(true);
+        frm.showAllResults();
+        auto* lucky = child<AutoLabel>(frm, "lblLucky");
+        const QStringList lines = lucky->rawText().split(QLatin1Char('\r'));
+        QVERIFY2(lines.size() - 1 >= 165, qPrintable(QString::number(lines.size() - 1)));
+        const int distance = lucky->y() + lucky->height();
+        QVERIFY2(distance < 60 * 250, qPrintable(QString::number(distance)));
     }
 };
 

@@ -48,7 +48,7 @@ const QList<Key>& keys() {
         t << Key{LuckyWinnerColor, QStringLiteral("clWhite"), QString(), QStringLiteral("clWhite")};
         t << Key{MaskNumbers, QStringLiteral("0"), QString(), QStringLiteral("0")};
         t << Key{MaskNames, QStringLiteral("0"), QString(), QStringLiteral("0")};
-        t << Key{ResultsScrollSpeed, QStringLiteral("200"), QString(), QStringLiteral("200")};
+        t << Key{ResultsScrollSpeed, QStringLiteral("250"), QString(), QStringLiteral("250")};
         // Not shown in any window: set by hand in the file.
         t << Key{ExportEncoding, QString(), QString(), QString()};
         return t;

@@ -148,6 +148,6 @@ private:
     AutoLabel* m_poolCount = nullptr;
     QColor m_winnerColor = Qt::white;
     DisplayMask::Options m_mask;
-    int m_scrollSpeed = 200;
+    int m_scrollSpeed = 250;
     int m_scrollCarry = 0; // thousandths of a pixel not yet scrolled
 };
