@@ -109,6 +109,9 @@ void AppRoot::makeWindows(bool databaseUsable) {
     // Every save in the settings window re-lays the draw screen behind it.
     connect(m_settings, &SettingsWindow::settingsSaved, m_drawScreen,
             [this] { runUserAction([this] { m_drawScreen->loadScreenLayout(); }); });
+    // "默认背景" stores no picture: the screen returns to the built-in one.
+    connect(m_settings, &SettingsWindow::defaultBackgroundChosen, m_drawScreen,
+            &DrawScreen::showDefaultBackground);
     connect(m_drawScreen, &DrawScreen::exportWinnersWanted, m_nameList,
             [this] { runUserAction([this] { m_nameList->exportWinners(); }); });
     // No win is voided while a round rolls; a void frees a place that the

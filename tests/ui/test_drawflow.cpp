@@ -39,8 +39,18 @@ void waitForPicks(DrawScreen& frm, int count) {
     QCOMPARE(frm.session().picks().size(), count);
 }
 
+// The texts of the centre text and of its extra columns, left to right.
 QStringList shownLines(DrawScreen& frm) {
-    return child<AutoLabel>(frm, "lblLucky")->rawText().split("\r\n", Qt::SkipEmptyParts);
+    QList<AutoLabel*> labels{child<AutoLabel>(frm, "lblLucky")};
+    for (AutoLabel* l : frm.findChildren<AutoLabel*>(QRegularExpression("^lblLucky\\d+$")))
+        if (l->isVisible())
+            labels << l;
+    std::sort(labels.begin() + 1, labels.end(),
+              [](AutoLabel* a, AutoLabel* b) { return a->x() < b->x(); });
+    QStringList lines;
+    for (AutoLabel* l : labels)
+        lines += l->rawText().split("\r\n", Qt::SkipEmptyParts);
+    return lines;
 }
 
 QSet<QString> shownSet(DrawScreen& frm) {
@@ -596,12 +606,12 @@ private Q_SLOTS:
 
         const int y = child<AutoLabel>(frm, "lblLucky")->y();
         QTRY_VERIFY_WITH_TIMEOUT(child<AutoLabel>(frm, "lblLucky")->y() < y, 1000);
-        // One pixel per tick; once out at the top it comes back from the upper
-        // edge of the bottom bar.
+        // Five pixels per tick; once out at the top it comes back from the
+        // upper edge of the bottom bar.
         child<QTimer>(frm, "tmrLucky")->stop();
         child<AutoLabel>(frm, "lblLucky")->move(child<AutoLabel>(frm, "lblLucky")->x(), 10);
         QVERIFY(QMetaObject::invokeMethod(child<QTimer>(frm, "tmrLucky"), "timeout"));
-        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(), 9);
+        QCOMPARE(child<AutoLabel>(frm, "lblLucky")->y(), 5); // 250 pixels a second by default
         child<AutoLabel>(frm, "lblLucky")
             ->move(child<AutoLabel>(frm, "lblLucky")->x(),
                    -child<AutoLabel>(frm, "lblLucky")->height());
@@ -1218,8 +1228,7 @@ private Q_SLOTS:
         setStatementObserver([&](const QString& sql) {
             auto m = update.match(sql);
             if (m.hasMatch())
-                commits.append(
-                    {m.captured(1), m.captured(2), child<AutoLabel>(frm, "lblLucky")->rawText()});
+                commits.append({m.captured(1), m.captured(2), shownLines(frm).join("\r\n")});
         });
 
         std::mt19937 rng(7);

@@ -6,6 +6,7 @@
 #include "ui/draw/DrawScreen.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -14,10 +15,12 @@ namespace {
 
 // Participants as events name them: Chinese names, longer ones with a
 // department, Latin names.
-QStringList participants(int count) {
+QStringList participants(int count, bool ordinary = false) {
     QStringList out;
     for (int i = 1; i <= count; ++i) {
-        if (i % 7 == 0)
+        if (ordinary)
+            out << QStringLiteral("王小明%1").arg(i);
+        else if (i % 7 == 0)
             out << QStringLiteral("李四（财务部）%1").arg(i);
         else if (i % 5 == 0)
             out << QStringLiteral("Ana María %1").arg(i);
@@ -73,19 +76,30 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<int>("round");
         QTest::addColumn<bool>("prizeShown");
+        QTest::addColumn<bool>("ordinary"); // ordinary names only
+        QTest::addColumn<int>("atLeast");   // pixel size of the names
         for (const QSize& screen : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
-            for (int round : {1, 5, 10, 11, 15, 20, 30, 50, 100})
+            for (int round : {1, 2, 5, 12, 13, 30, 50, 100}) {
+                // One winner fills a fifth of the height; up to 13 never go
+                // below the configured 35 points.
+                const int atLeast = round == 1 ? screen.height() / 5 : round <= 13 ? 46 : 12;
                 QTest::addRow("%dx%d, %d", screen.width(), screen.height(), round)
-                    << screen << round << false;
+                    << screen << round << false << false << atLeast;
+            }
             for (int round : {15, 100})
                 QTest::addRow("%dx%d, %d, prize caption", screen.width(), screen.height(), round)
-                    << screen << round << true;
+                    << screen << round << true << false << 12;
         }
+        // 50 ordinary names on a large screen: 5 % of its height.
+        QTest::addRow("1920x1080, 50 ordinary names")
+            << QSize(1920, 1080) << 50 << false << true << 54;
     }
     void everyPickIsWholeAndInTheFreeArea() {
         QFETCH(QSize, screen);
         QFETCH(int, round);
         QFETCH(bool, prizeShown);
+        QFETCH(bool, ordinary);
+        QFETCH(int, atLeast);
         UiTestEnv env;
         if (prizeShown) {
             env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
@@ -95,7 +109,7 @@ private Q_SLOTS:
             QVERIFY(pic.save(env.dataDir() + "奖品图片/p.png"));
         }
         env.addPrize("一等奖", round, round, 1, "笔记本电脑", "p.png");
-        env.addNames(participants(round + 20));
+        env.addNames(participants(round + 20, ordinary));
         DrawScreen frm(testStore());
         frm.show();
         frm.resize(screen);
@@ -123,7 +137,16 @@ private Q_SLOTS:
         for (AutoLabel* label : labels) {
             const QRect r = rectOf(label);
             const QString name = label->objectName();
-            QVERIFY2(freeArea.contains(r), qPrintable(name + " leaves the free area"));
+            QVERIFY2(freeArea.contains(r), qPrintable(name + " leaves the free area " +
+                                                      QString("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                                          .arg(r.x())
+                                                          .arg(r.y())
+                                                          .arg(r.width())
+                                                          .arg(r.height())
+                                                          .arg(freeArea.x())
+                                                          .arg(freeArea.y())
+                                                          .arg(freeArea.width())
+                                                          .arg(freeArea.height())));
             // The label is large enough for all of its text: every pick whole.
             QVERIFY2(r.width() >= label->sizeHint().width() &&
                          r.height() >= label->sizeHint().height(),
@@ -133,14 +156,21 @@ private Q_SLOTS:
             for (AutoLabel* other : labels)
                 if (other != label)
                     QVERIFY2(!r.intersects(rectOf(other)), qPrintable(name + " overlaps"));
+            QVERIFY2(!label->isElided(), qPrintable(name + " is cut short"));
+            // One size for every column.
+            QCOMPARE(QFontInfo(label->font()).pixelSize(),
+                     QFontInfo(labels[0]->font()).pixelSize());
             shown += linesOf(label);
         }
         QCOMPARE(shown, picks); // every pick once, in pick order
+        const int pixels = QFontInfo(labels[0]->font()).pixelSize();
+        QVERIFY2(pixels >= atLeast, qPrintable(QString::number(pixels)));
+        QVERIFY(pixels <= std::max(screen.height() / 5, 47));
     }
 
-    // The single centred column stays where it fits; otherwise columns come
-    // before a smaller font.
-    void theCentredColumnWhereItFitsThenColumns() {
+    // The names grow as the round gets smaller; a round keeps one size from
+    // its first tick to the stop; the results go back to the configured font.
+    void namesAreSizedToTheRound() {
         UiTestEnv env;
         env.addPrize("一等奖", 30, 3, 1);
         env.addNames(participants(40));
@@ -152,21 +182,28 @@ private Q_SLOTS:
         space(frm);
         QCOMPARE(holdNextPicks(frm).size(), 3);
         AutoLabel* lucky = child<AutoLabel>(frm, "lblLucky");
-        const AutoLabel* sub = child<AutoLabel>(frm, "lblSubTitle");
-        QCOMPARE(pickLabels(frm).size(), 1);
-        QCOMPARE(lucky->font().pointSize(), 35);
-        QCOMPARE(lucky->pos(),
-                 QPoint((frm.width() - lucky->width()) / 2,
-                        (frm.height() + sub->y() - sub->height() - lucky->height()) / 2));
+        const int three = QFontInfo(lucky->font()).pixelSize();
+        QVERIFY2(three > 47, qPrintable(QString::number(three))); // above the configured 35 points
 
+        child<QTimer>(frm, "tmrPreview")->start();
+        const QStringList last = holdNextPicks(frm);
+        QCOMPARE(QFontInfo(lucky->font()).pixelSize(), three); // the same size tick after tick
         env.exec("update tb_Prize set PerNum = 20, AllNum = 23");
         space(frm); // stop: 3 recorded, the last round has 20
+        QStringList shown;
+        for (AutoLabel* l : pickLabels(frm)) {
+            QCOMPARE(QFontInfo(l->font()).pixelSize(), three); // no jump at the stop
+            shown += linesOf(l);
+        }
+        QCOMPARE(shown, last);
+
         space(frm);
         QCOMPARE(holdNextPicks(frm).size(), 20);
         const QList<AutoLabel*> labels = pickLabels(frm);
         QVERIFY(labels.size() >= 2);
-        for (AutoLabel* l : labels)
-            QCOMPARE(l->font().pointSize(), 35);
+        const int twenty = QFontInfo(labels[0]->font()).pixelSize();
+        QVERIFY(twenty < three);
+        QVERIFY(twenty >= 46);
 
         // The results: the centre text alone, in its own font.
         space(frm); // the last stop

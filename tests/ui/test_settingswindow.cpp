@@ -9,16 +9,20 @@
 #include "ui/settings/ColorBox.h"
 #include "ui/settings/SettingsWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -93,30 +97,40 @@ QStringList errors() {
     return Dialogs::Script::texts(Dialogs::Kind::Error);
 }
 
+// The names' font when none is set: "宋体", or the installed Chinese font
+// where "宋体" is not installed.
+QString luckyDefaultFont() {
+    return QFontDatabase::hasFamily(QStringLiteral("宋体")) || cjkFallbackFamily().isEmpty()
+               ? QStringLiteral("宋体")
+               : cjkFallbackFamily();
+}
+
 // The file with no configuration after a save that changed nothing.
-const QStringList kDefaultKeys = {
-    QStringLiteral("[Main]"),
-    QStringLiteral("BackgroundPic="),
-    QStringLiteral("MainTitle=Quorva抽奖软件"),
-    QStringLiteral("MainTitleFont=宋体"),
-    QStringLiteral("MainTitleFontSize=30"),
-    QStringLiteral("MainTitleFontColor=clWhite"),
-    QStringLiteral("MainTitleTop=0"),
-    QStringLiteral("MainTitleBottom=0"),
-    QStringLiteral("MainTitleLeft=0"),
-    QStringLiteral("MainTitleRight=0"),
-    QStringLiteral("SubTitle=抽奖仪式"),
-    QStringLiteral("SubTitleFont=宋体"),
-    QStringLiteral("SubTitleFontSize=25"),
-    QStringLiteral("SubTitleFontColor=clYellow"),
-    QStringLiteral("SubTitleTop=0"),
-    QStringLiteral("SubTitlebottom=0"),
-    QStringLiteral("SubTitleLeft=0"),
-    QStringLiteral("SubTitleRight=0"),
-    QStringLiteral("LuckyFont=宋体"),
-    QStringLiteral("LuckyFontSize=30"),
-    QStringLiteral("LuckyFontColor=clYellow"),
-};
+QStringList defaultKeys() {
+    return {
+        QStringLiteral("[Main]"),
+        QStringLiteral("BackgroundPic="),
+        QStringLiteral("MainTitle=Quorva抽奖软件"),
+        QStringLiteral("MainTitleFont=宋体"),
+        QStringLiteral("MainTitleFontSize=30"),
+        QStringLiteral("MainTitleFontColor=clWhite"),
+        QStringLiteral("MainTitleTop=0"),
+        QStringLiteral("MainTitleBottom=0"),
+        QStringLiteral("MainTitleLeft=0"),
+        QStringLiteral("MainTitleRight=0"),
+        QStringLiteral("SubTitle=抽奖仪式"),
+        QStringLiteral("SubTitleFont=宋体"),
+        QStringLiteral("SubTitleFontSize=25"),
+        QStringLiteral("SubTitleFontColor=clYellow"),
+        QStringLiteral("SubTitleTop=0"),
+        QStringLiteral("SubTitlebottom=0"),
+        QStringLiteral("SubTitleLeft=0"),
+        QStringLiteral("SubTitleRight=0"),
+        QStringLiteral("LuckyFont=") + luckyDefaultFont(),
+        QStringLiteral("LuckyFontSize=30"),
+        QStringLiteral("LuckyFontColor=clYellow"),
+    };
+}
 
 } // namespace
 
@@ -140,8 +154,9 @@ private Q_SLOTS:
         QCOMPARE(edit(w, "edtMainTitle")->text(), QStringLiteral("Quorva抽奖软件"));
         QCOMPARE(edit(w, "edtSubTitle")->text(), QStringLiteral("抽奖仪式"));
         QVERIFY(edit(w, "edtMainTitle")->font().bold());
-        for (const char* font : {"cbbMainTitleFont", "cbbSubTitleFont", "cbbLuckyFont"})
+        for (const char* font : {"cbbMainTitleFont", "cbbSubTitleFont"})
             QCOMPARE(list(w, font)->currentText(), QStringLiteral("宋体"));
+        QCOMPARE(list(w, "cbbLuckyFont")->currentText(), luckyDefaultFont());
         QCOMPARE(list(w, "cbbMainTitleFontSize")->currentText(), QStringLiteral("30"));
         QCOMPARE(list(w, "cbbSubTitleFontSize")->currentText(), QStringLiteral("25"));
         QCOMPARE(list(w, "cbbLuckyFontSize")->currentText(), QStringLiteral("30"));
@@ -206,7 +221,7 @@ private Q_SLOTS:
                  QStringLiteral("Quorva抽奖软件"));
         QTest::keyClicks(edit(w, "edtMainTitle"), QStringLiteral("X"));
 
-        QStringList expected = kDefaultKeys;
+        QStringList expected = defaultKeys();
         expected[2] = QStringLiteral("MainTitle=Quorva抽奖软件X");
         QCOMPARE(configLines(env), expected);
         QCOMPARE(saved.count(), 1);
@@ -239,7 +254,7 @@ private Q_SLOTS:
         list(w, "cbbSubTitleFontSize")
             ->setCurrentIndex(list(w, "cbbSubTitleFontSize")->findText("44"));
         QCOMPARE(configValue(env, "SubTitleFontSize"), QStringLiteral("44"));
-        choose(colors(w, "clrbxSubTitleFontColor"), QStringLiteral("clWhite"));
+        choose(colors(w, "clrbxSubTitleFontColor"), QStringLiteral("白色"));
         QCOMPARE(configValue(env, "SubTitleFontColor"), QStringLiteral("clWhite"));
         QTest::keyClicks(edit(w, "edtSubTitleBottom"), QStringLiteral("7"));
         QCOMPARE(configValue(env, "SubTitleBottom"), QStringLiteral("07"));
@@ -301,6 +316,7 @@ private Q_SLOTS:
         QSignalSpy saved(&w, &SettingsWindow::settingsSaved);
         w.show();
         QStringList files = entries(list(w, "cbbBackgroundPicList"));
+        QCOMPARE(files.takeFirst(), QStringLiteral("默认背景"));
         files.sort();
         QCOMPARE(files, QStringList({"big.jpg", "small.png"}));
         choose(list(w, "cbbBackgroundPicList"), QStringLiteral("big.jpg"));
@@ -339,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(label(w, "lblFileSize")->text(), QStringLiteral("2 KB"));
         makeBackground(env, QStringLiteral("b.png"), 10);
         button(w, "btnRefreshBackgroundPicList")->click();
-        QCOMPARE(list(w, "cbbBackgroundPicList")->count(), 2);
+        QCOMPARE(list(w, "cbbBackgroundPicList")->count(), 3); // with "默认背景"
         QCOMPARE(list(w, "cbbBackgroundPicList")->currentIndex(), -1);
         QCOMPARE(label(w, "lblFileSize")->text(), QStringLiteral("2 KB")); // left as it was
         QVERIFY(env.readConfig().contains(QStringLiteral("BackgroundPic=a.png")));
@@ -414,7 +430,7 @@ private Q_SLOTS:
         Dialogs::Script::answerColor(QColor(Qt::white));
         choose(box, QStringLiteral("自定义..."));
         QCOMPARE(configValue(env, "LuckyFontColor"), QStringLiteral("clWhite"));
-        QCOMPARE(box->currentText(), QStringLiteral("clWhite"));
+        QCOMPARE(box->currentText(), QStringLiteral("白色"));
     }
 
     void fontNotInstalledIsShownAndKept() {
@@ -483,6 +499,104 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 0);
     }
 
+    // The stage's own settings: each written the moment it changes, and the
+    // draw screen told at once.
+    void stageSettingsSaveWhenChanged() {
+        UiTestEnv env;
+        SettingsWindow w;
+        QSignalSpy saved(&w, &SettingsWindow::settingsSaved);
+        w.show();
+        ColorBox* winner = colors(w, "clrbxLuckyWinnerColor");
+        auto* numbers = control<QCheckBox>(w, "chkMaskNumbers");
+        auto* names = control<QCheckBox>(w, "chkMaskNames");
+        auto* speed = control<QSpinBox>(w, "udResultsScrollSpeed");
+        QCOMPARE(winner->colorText(), QStringLiteral("clWhite"));
+        QVERIFY(!numbers->isChecked() && !names->isChecked());
+        QCOMPARE(speed->value(), 250);
+        QVERIFY(!QFile::exists(env.configPath()));
+
+        choose(winner, QStringLiteral("红色"));
+        QCOMPARE(configValue(env, "LuckyWinnerColor"), QStringLiteral("clRed"));
+        numbers->click();
+        QCOMPARE(configValue(env, "MaskNumbers"), QStringLiteral("1"));
+        names->click();
+        QCOMPARE(configValue(env, "MaskNames"), QStringLiteral("1"));
+        speed->setValue(300);
+        QCOMPARE(configValue(env, "ResultsScrollSpeed"), QStringLiteral("300"));
+        QCOMPARE(saved.count(), 4);
+        QCOMPARE(configLines(env).size(), 5); // the section and the four keys only
+
+        // Shown again: the stored values.
+        w.hide();
+        w.show();
+        QCOMPARE(winner->colorText(), QStringLiteral("clRed"));
+        QVERIFY(numbers->isChecked() && names->isChecked());
+        QCOMPARE(speed->value(), 300);
+        QCOMPARE(saved.count(), 4);
+    }
+
+    // Colours are listed by Chinese names; what is stored stays the name of
+    // the configuration.
+    void coloursHaveChineseNames() {
+        UiTestEnv env;
+        SettingsWindow w;
+        w.show();
+        ColorBox* box = colors(w, "clrbxMainTitleFontColor");
+        QCOMPARE(box->currentText(), QStringLiteral("白色"));
+        QCOMPARE(box->colorText(), QStringLiteral("clWhite"));
+        const QStringList names = entries(box);
+        for (const char* name : {"黑色", "红色", "黄色", "蓝色", "系统：按钮表面"})
+            QVERIFY2(names.contains(QString::fromUtf8(name)), name);
+        for (const QString& n : names)
+            QVERIFY2(!n.startsWith(QStringLiteral("cl")), qPrintable(n));
+        choose(box, QStringLiteral("黄色"));
+        QCOMPARE(configValue(env, "MainTitleFontColor"), QStringLiteral("clYellow"));
+    }
+
+    void defaultBackgroundEntryReturnsToTheBuiltInPicture() {
+        UiTestEnv env;
+        makeBackground(env, QStringLiteral("a.png"), 2000);
+        env.writeConfig(QStringLiteral("[Main]\nBackgroundPic=a.png\n"));
+        SettingsWindow w;
+        QSignalSpy back(&w, &SettingsWindow::defaultBackgroundChosen);
+        w.show();
+        QCOMPARE(list(w, "cbbBackgroundPicList")->itemText(0), QStringLiteral("默认背景"));
+        choose(list(w, "cbbBackgroundPicList"), QStringLiteral("默认背景"));
+        QCOMPARE(configValue(env, "BackgroundPic"), QString());
+        QCOMPARE(label(w, "lblFileSize")->text(), QStringLiteral("0 KB"));
+        QCOMPARE(back.count(), 1);
+        QVERIFY(errors().isEmpty());
+    }
+
+    void choosePictureCopiesItIntoTheBackgroundFolder() {
+        UiTestEnv env;
+        QTemporaryDir elsewhere;
+        QImage pic(64, 48, QImage::Format_RGB32);
+        pic.fill(Qt::darkRed);
+        const QString source = elsewhere.path() + QStringLiteral("/舞台.png");
+        QVERIFY(pic.save(source));
+        SettingsWindow w;
+        w.show();
+        QCOMPARE(button(w, "btnChooseBackgroundPic")->text(), QStringLiteral("选择图片…"));
+        Dialogs::Script::answerOpenFile(source);
+        button(w, "btnChooseBackgroundPic")->click();
+        QVERIFY(QFile::exists(backgroundDir(env) + QStringLiteral("舞台.png")));
+        QVERIFY(QFile::exists(source)); // copied, not moved
+        QCOMPARE(list(w, "cbbBackgroundPicList")->currentText(), QStringLiteral("舞台.png"));
+        QCOMPARE(configValue(env, "BackgroundPic"), QStringLiteral("舞台.png"));
+
+        // The same name again: replaced only when the user says so.
+        Dialogs::Script::answerOpenFile(source);
+        Dialogs::Script::answerYes(false);
+        button(w, "btnChooseBackgroundPic")->click();
+        QCOMPARE(Dialogs::Script::log().last().kind, Dialogs::Kind::Question);
+        // Cancel in the file dialog: nothing happens.
+        Dialogs::Script::answerOpenFile(QString());
+        button(w, "btnChooseBackgroundPic")->click();
+        QCOMPARE(configValue(env, "BackgroundPic"), QStringLiteral("舞台.png"));
+        QVERIFY(errors().isEmpty());
+    }
+
     void escClosesAndEnterApplies() {
         UiTestEnv env;
         SettingsWindow w;
@@ -492,7 +606,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env.configPath()));
         w.show();
         QTest::keyClick(edit(w, "edtSubTitle"), Qt::Key_Return);
-        QCOMPARE(configLines(env), kDefaultKeys);
+        QCOMPARE(configLines(env), defaultKeys());
         QVERIFY(w.isVisible());
         button(w, "btnCancel")->click();
         QVERIFY(!w.isVisible());

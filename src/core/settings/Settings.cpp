@@ -43,6 +43,12 @@ const QList<Key>& keys() {
         t << Key{LuckyFont, QStringLiteral("Tahoma"), QString(), QStringLiteral("宋体")};
         t << Key{LuckyFontSize, QStringLiteral("35"), QString(), QStringLiteral("30")};
         t << Key{LuckyFontColor, QStringLiteral("clYellow"), QString(), QStringLiteral("clYellow")};
+        // The stage: winners' colour (white: apart from the yellow of the
+        // rolling names, and readable on the red background), masking, scrolling.
+        t << Key{LuckyWinnerColor, QStringLiteral("clWhite"), QString(), QStringLiteral("clWhite")};
+        t << Key{MaskNumbers, QStringLiteral("0"), QString(), QStringLiteral("0")};
+        t << Key{MaskNames, QStringLiteral("0"), QString(), QStringLiteral("0")};
+        t << Key{ResultsScrollSpeed, QStringLiteral("250"), QString(), QStringLiteral("250")};
         // Not shown in any window: set by hand in the file.
         t << Key{ExportEncoding, QString(), QString(), QString()};
         return t;
@@ -77,6 +83,8 @@ namespace {
 bool inRange(const QString& key, int value) {
     if (key.endsWith(QLatin1String("FontSize"), Qt::CaseInsensitive))
         return value >= 1 && value <= 1000;
+    if (key.compare(ResultsScrollSpeed, Qt::CaseInsensitive) == 0)
+        return value >= kSlowestScroll && value <= kFastestScroll;
     for (const char* side : {"Top", "Bottom", "Left", "Right"})
         if (key.endsWith(QLatin1String(side), Qt::CaseInsensitive))
             return value >= -100000 && value <= 100000;

@@ -53,5 +53,14 @@ inline const QString LuckyFont = QStringLiteral("LuckyFont");
 inline const QString LuckyFontSize = QStringLiteral("LuckyFontSize");
 inline const QString LuckyFontColor = QStringLiteral("LuckyFontColor");
 inline const QString ExportEncoding = QStringLiteral("ExportEncoding");
+// Colour of the winners when a round stops (the rolling names keep LuckyFontColor).
+inline const QString LuckyWinnerColor = QStringLiteral("LuckyWinnerColor");
+// Booleans: the screen masks phone and identity numbers, and the middle of names.
+inline const QString MaskNumbers = QStringLiteral("MaskNumbers");
+inline const QString MaskNames = QStringLiteral("MaskNames");
+// Pixels per second at which the results scroll up the screen.
+inline const QString ResultsScrollSpeed = QStringLiteral("ResultsScrollSpeed");
+constexpr int kSlowestScroll = 10;
+constexpr int kFastestScroll = 1000;
 
 } // namespace Settings

@@ -17,6 +17,7 @@
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/MemoryTrim.h"
 #include "ui/draw/PickBoard.h"
+#include "ui/draw/PrizeStage.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -40,7 +41,6 @@ constexpr int kPrizePicWidth = 325;
 constexpr int kPrizePicHeight = 268;
 constexpr int kPrizeRightMargin = 40; // prize caption and picture: distance from the right edge
 constexpr int kPrizeTop = 150;
-constexpr int kPrizeEdgeGap = 10; // the prize caption ends this far from the right edge
 
 QString setting(const QString& key) {
     return Settings::readText(key, Reader::DrawScreen);
@@ -207,6 +207,11 @@ void DrawScreen::buildControls() {
     m_lucky->setMouseTracking(true);
     m_lucky->setAttribute(Qt::WA_Hover);
     m_picks = std::make_unique<PickBoard>(m_lucky, this);
+    m_stage = std::make_unique<PrizeStage>(m_prizeTitle, m_prizePicture, this);
+    m_poolCount = makeLabel(this, QStringLiteral("lblPoolCount"), QString(), Qt::white,
+                            pixelFont(QStringLiteral("Tahoma"), 24));
+    m_poolCount->stackUnder(m_bottomBar);
+    m_poolCount->hide();
 }
 
 void DrawScreen::buildMenu() {
@@ -327,8 +332,16 @@ void DrawScreen::loadScreenLayout() {
     m_lucky->setTextColor(settingColor(Settings::LuckyFontColor));
     m_lucky->adjustSize();
     m_lucky->show();
+    m_winnerColor = settingColor(Settings::LuckyWinnerColor);
+    m_mask = DisplayMask::Options{Settings::readBool(Settings::MaskNumbers, Reader::DrawScreen),
+                                  Settings::readBool(Settings::MaskNames, Reader::DrawScreen)};
+    m_scrollSpeed = settingInt(Settings::ResultsScrollSpeed);
     // Picks on the screen take the new looks at once.
     m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+}
+
+void DrawScreen::showDefaultBackground() {
+    m_background->setPixmap(QPixmap(QStringLiteral(":/images/background.jpg")));
 }
 
 void DrawScreen::toggleFullScreen() {
@@ -370,9 +383,9 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
         m_currentPrize->move(m_currentPrize->x() * w / old.width(), barTop(m_currentPrize));
         placeStatusLine(false);
         m_lucky->move(m_lucky->x() * w / old.width(), m_lucky->y() * h / old.height());
-        const int shift = w - old.width();
-        m_prizeTitle->move(m_prizeTitle->x() + shift, m_prizeTitle->y());
-        m_prizePicture->move(m_prizePicture->x() + shift, m_prizePicture->y());
+        if (m_stage->isShown())
+            m_stage->place(stageArea());
+        placePoolCount();
         // Picks on the screen are laid out afresh for its new size.
         m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
     } else {
@@ -455,12 +468,19 @@ void DrawScreen::showReadyPrompt() {
     m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
 }
 
-void DrawScreen::showPicks(const QStringList& picks, bool /*winners*/) {
+void DrawScreen::showPicks(const QStringList& picks, bool winners) {
     if (picks.isEmpty()) {
         showReadyPrompt();
         return;
     }
-    m_picks->show(picks, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+    // Only the screen is masked: the picks themselves stay whole.
+    QStringList shown = picks;
+    if (m_mask.numbers || m_mask.names)
+        for (QString& p : shown)
+            p = DisplayMask::apply(p, m_mask);
+    m_picks->show(shown, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+    if (winners)
+        m_picks->showWinners(m_winnerColor);
 }
 
 void DrawScreen::showStatus(const QString& text, bool centred) {
@@ -477,10 +497,35 @@ void DrawScreen::showTitles(bool show) {
 }
 
 void DrawScreen::setRolling(bool rolling) {
-    if (rolling)
+    if (rolling) {
         m_rollTimer->start();
-    else
+        // The room sees how many are in the draw while the names roll.
+        m_poolCount->setRawText(QStringLiteral("参与抽奖 ") +
+                                QString::number(m_draw.session().candidates().size()) +
+                                QStringLiteral(" 人"));
+        placePoolCount();
+        m_poolCount->show();
+    } else {
         m_rollTimer->stop();
+        m_poolCount->hide();
+    }
+}
+
+void DrawScreen::placePoolCount() {
+    QFont f = m_poolCount->font();
+    f.setPixelSize(std::max(18, height() / 36));
+    m_poolCount->setFont(f);
+    m_poolCount->setRawText(m_poolCount->rawText());
+    m_poolCount->move((width() - m_poolCount->width()) / 2,
+                      m_bottomBar->y() - m_poolCount->height() - 4);
+}
+
+QRect DrawScreen::stageArea() const {
+    int top = 0;
+    for (const AutoLabel* title : {m_mainTitle, m_subTitle})
+        if (title->isVisibleTo(this))
+            top = std::max(top, title->geometry().bottom() + 1);
+    return QRect(QPoint(0, top + 8), QPoint(width() - 1, m_bottomBar->y() - 8 - 1));
 }
 
 void DrawScreen::setMenuState(bool canShowResults, bool canReturn) {
@@ -515,40 +560,33 @@ QRect DrawScreen::pickArea() const {
         if (title->isVisibleTo(this))
             top = std::max(top, title->geometry().bottom() + 1);
     int right = width();
-    if (m_prizeTitle->isVisibleTo(this) && !m_prizeTitle->rawText().isEmpty())
-        right = std::min(right, m_prizeTitle->x());
-    if (m_prizePicture->isVisibleTo(this) && !m_prizePicture->pixmap().isNull())
-        right = std::min(right, m_prizePicture->x());
-    return QRect(QPoint(kMargin, top + kMargin),
-                 QPoint(right - kMargin - 1, m_bottomBar->y() - kMargin - 1));
+    if (m_stage->isShown())
+        right = std::min(right, m_stage->left());
+    // The line with the pool's size stays clear, shown or not, so that the
+    // picks keep their place when it goes at the stop.
+    const int bottom = m_bottomBar->y() - QFontMetrics(m_poolCount->font()).height() - 4;
+    return QRect(QPoint(kMargin, top + kMargin), QPoint(right - kMargin - 1, bottom - kMargin - 1));
 }
 
 void DrawScreen::showPrize(const Prize* shown) {
     if (!shown) {
         m_prizeTitle->setRawText(QString());
         m_prizePicture->clear();
-        m_prizeTitle->hide();
-        m_prizePicture->hide();
+        m_stage->hide();
         return;
     }
-    m_prizeTitle->show();
-    m_prizePicture->show();
+    // The prize on the stage beside the picks: caption, picture and places.
     const Prize& prize = *shown;
     QString caption = QStringLiteral("奖项：") + isolateText(prize.title);
     if (!trimBlanks(prize.prizeTitle).isEmpty())
         caption += QStringLiteral("\r") + QStringLiteral("奖品：") + isolateText(prize.prizeTitle);
-    m_prizeTitle->setRawText(caption);
-    // A long prize name shrinks, then is cut short, before the screen's edge.
-    fitLabel(m_prizeTitle, kCaptionFont, width() - m_prizeTitle->x() - kPrizeEdgeGap,
-             kSmallestBarText);
     const QString path = m_appDir + QStringLiteral("/Data/奖品图片/") + prize.picName;
     QPixmap pic;
-    if (!prize.picName.isEmpty() && QFileInfo(path).isFile() && pic.load(path)) {
-        m_prizePicture->setPixmap(pic);
-        m_prizePicture->move(m_prizePicture->x(), m_prizeTitle->y() + m_prizeTitle->height() + 5);
-    } else {
-        m_prizePicture->clear();
-    }
+    if (prize.picName.isEmpty() || !QFileInfo(path).isFile() || !pic.load(path))
+        pic = QPixmap();
+    m_stage->show(caption, pic,
+                  PrizeStage::countLine(prize.allNumValue(), m_draw.session().roundCount()));
+    m_stage->place(stageArea());
 }
 
 void DrawScreen::showAllResults() {
@@ -580,7 +618,11 @@ void DrawScreen::leaveResults() {
 
 void DrawScreen::scrollResults() {
     QCoreApplication::processEvents();
-    int top = m_lucky->y() - 1;
+    // The configured speed, in whole pixels a tick; what is left over carries on.
+    m_scrollCarry += std::max(1, m_scrollSpeed) * m_scrollTimer->interval();
+    const int step = m_scrollCarry / 1000;
+    m_scrollCarry %= 1000;
+    int top = m_lucky->y() - step;
     if (top < -m_lucky->height())
         top = height() - m_bottomBar->height(); // re-enter from the top of the bottom bar
     m_lucky->move(m_lucky->x(), top);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/draw/DisplayMask.h"
 #include "core/draw/DrawController.h"
 #include "core/draw/DrawView.h"
 
@@ -13,6 +14,7 @@
 class AutoLabel;
 class CuePlayer;
 class PickBoard;
+class PrizeStage;
 class QAction;
 class QLabel;
 class QMenu;
@@ -35,6 +37,8 @@ public:
 
     // Shows every prize's winners scrolling up the screen.
     void showAllResults();
+    // Back to the built-in background picture (the settings' "默认背景").
+    void showDefaultBackground();
 
     // While a list window stores entries (`source` names it) no round starts.
     void setListBusy(const QString& source, bool busy) { m_draw.setListBusy(source, busy); }
@@ -100,6 +104,9 @@ private:
     // Fits the status line between the clock and the hint (`centre`: centred
     // where it fits, else it keeps its place as far as it can).
     void placeStatusLine(bool centre);
+    // Where the prize stands: the free area below the titles.
+    QRect stageArea() const;
+    void placePoolCount();
     // The top that centres a label in the bottom bar.
     int barTop(const QWidget* label) const;
     void scrollResults();
@@ -134,4 +141,13 @@ private:
     QTimer* m_scrollTimer = nullptr;
     std::unique_ptr<PickBoard> m_picks;
     QFont m_luckyFont; // the configured font of the centre text
+    // The stage: the prize beside the picks, the pool's size while a round
+    // runs, the winners' colour, what the audience may not read whole, and
+    // the results' scrolling speed (pixels a second).
+    std::unique_ptr<PrizeStage> m_stage;
+    AutoLabel* m_poolCount = nullptr;
+    QColor m_winnerColor = Qt::white;
+    DisplayMask::Options m_mask;
+    int m_scrollSpeed = 250;
+    int m_scrollCarry = 0; // thousandths of a pixel not yet scrolled
 };

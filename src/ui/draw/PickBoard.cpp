@@ -1,20 +1,23 @@
 #include "ui/draw/PickBoard.h"
 
+#include "core/draw/PickLayout.h"
 #include "ui/common/AutoLabel.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
+#include <QVariantAnimation>
+#include <QWidget>
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 namespace {
 
-// Below this the names are no longer readable from the back of a hall.
-constexpr int kMinPointSize = 8;
-
-// The size a label needs for `text` (its lines centred, no wrapping).
-QSize textSize(const QFontMetrics& fm, const QString& text) {
-    return fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text).size();
-}
+// Tells assistive tools (and the end-to-end test) which labels hold the picks.
+const QString kPicksDescription = QStringLiteral("抽奖名单");
+constexpr int kFlashMs = 900;
+// A line with a Chinese character, capitals and a descender.
+const QString kSampleLine = QStringLiteral("国Agé");
 
 QString linesOf(const QStringList& picks) {
     QString text;
@@ -27,61 +30,70 @@ int clampInto(int value, int low, int high) {
     return high < low ? low : std::clamp(value, low, high);
 }
 
-// One way of laying the picks out: `columns` columns of at most `rows`
-// picks, each `columnWidth` wide, `gap` apart, in `font`.
-struct Layout {
-    QFont font;
-    int columns = 1;
-    int rows = 0;
-    int columnWidth = 0;
-    int gap = 0;
-    QSize block;
+// Text sizes in `family`'s font as the labels measure them.
+class FontMeasure {
+public:
+    explicit FontMeasure(QFont font) : m_font(std::move(font)) {}
+    const QFontMetrics& at(int pixelSize) {
+        auto it = m_metrics.find(pixelSize);
+        if (it == m_metrics.end()) {
+            QFont f = m_font;
+            f.setPixelSize(pixelSize);
+            it = m_metrics.insert(pixelSize, std::make_shared<QFontMetrics>(f));
+        }
+        return **it;
+    }
+    PickMeasure measure() {
+        return PickMeasure{
+            [this](const QString& text, int px) {
+                return at(px)
+                    .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text)
+                    .width();
+            },
+            [this](int px) {
+                // Chinese glyphs come from a fallback font whose lines may be
+                // taller than the chosen family's: measure the lines as laid out.
+                const QFontMetrics& fm = at(px);
+                const QRect big(0, 0, 100000, 100000);
+                const int flags = Qt::AlignLeft | Qt::AlignTop;
+                const int one = fm.boundingRect(big, flags, kSampleLine).height();
+                const int two =
+                    fm.boundingRect(big, flags, kSampleLine + QLatin1Char('\n') + kSampleLine)
+                        .height();
+                return std::max({one, two - one, fm.lineSpacing()});
+            }};
+    }
+
+private:
+    QFont m_font;
+    QHash<int, std::shared_ptr<QFontMetrics>> m_metrics;
 };
 
-QList<QStringList> split(const QStringList& picks, int rows) {
-    QList<QStringList> out;
-    for (int i = 0; i < picks.size(); i += rows)
-        out << picks.mid(i, rows);
-    return out;
-}
+} // namespace
 
-// The first layout of the picks in `font` that fits `area`, fewest columns
-// first; none when even the most columns that fit the width are too tall.
-std::optional<Layout> fitIn(const QStringList& picks, const QFont& font, const QSize& area) {
-    const QFontMetrics fm(font);
-    const int n = int(picks.size());
-    int widest = 0;
-    for (const QString& p : picks)
-        widest = std::max(widest, textSize(fm, p).width());
-    const int gap = fm.height();
-    const int estimate =
-        std::max(1, (area.height() + fm.leading()) / std::max(1, fm.lineSpacing()));
-    for (int rows = std::min(n, estimate); rows >= 1; --rows) {
-        const int columns = (n + rows - 1) / rows;
-        const int balanced = (n + columns - 1) / columns; // even columns, the last one shorter
-        const int width = columns * widest + (columns - 1) * gap;
-        if (width > area.width())
-            return std::nullopt; // fewer rows only means more columns
-        int height = 0;
-        for (const QStringList& column : split(picks, balanced))
-            height = std::max(height, textSize(fm, linesOf(column)).height());
-        if (height <= area.height())
-            return Layout{font, columns, balanced, widest, gap, QSize(width, height)};
+PickLayout pickLayoutFor(const QStringList& picks, const QFont& font, const QSize& area,
+                         int screenHeight, int roundPixels) {
+    FontMeasure metrics(font);
+    const int floor = QFontInfo(font).pixelSize();
+    PickLimits limits{floor, screenHeight / 5, 12};
+    if (roundPixels > 0) {
+        // Within a round the size never grows again.
+        limits.ceilingPixels = roundPixels;
+        limits.floorPixels = std::min(floor, roundPixels);
     }
-    return std::nullopt;
+    return choosePickLayout(picks, area, limits, metrics.measure());
 }
-
-} // namespace
-
-namespace {
-// Tells assistive tools (and the end-to-end test) which labels hold the picks.
-const QString kPicksDescription = QStringLiteral("抽奖名单");
-} // namespace
 
 PickBoard::PickBoard(AutoLabel* first, QWidget* screen) : m_screen(screen) {
     first->setAccessibleDescription(kPicksDescription);
     m_columns << first;
+    m_flash = new QVariantAnimation(screen);
+    m_flash->setDuration(kFlashMs);
+    QObject::connect(m_flash, &QVariantAnimation::valueChanged, screen,
+                     [this](const QVariant& value) { paintColumns(value.value<QColor>()); });
 }
+
+PickBoard::~PickBoard() = default;
 
 AutoLabel* PickBoard::column(int index) {
     while (index >= m_columns.size()) {
@@ -101,76 +113,106 @@ AutoLabel* PickBoard::column(int index) {
 
 void PickBoard::show(const QStringList& picks, const QFont& font, const QRect& freeArea,
                      int homeBase) {
+    restoreLook();
+    if (picks.size() != m_roundCount)
+        m_roundPixels = 0; // a round of another size: sized afresh
+    m_roundCount = picks.size();
     m_picks = picks;
     m_active = true;
-    relayout(font, freeArea, homeBase);
+    layOut(font, freeArea, homeBase);
 }
 
 void PickBoard::relayout(const QFont& font, const QRect& freeArea, int homeBase) {
     if (!m_active)
         return;
+    m_roundPixels = 0; // another screen: the size is chosen afresh
+    layOut(font, freeArea, homeBase);
+}
+
+void PickBoard::layOut(const QFont& font, const QRect& freeArea, int homeBase) {
     const int screenWidth = m_screen->width();
     const int screenHeight = m_screen->height();
-    AutoLabel* first = m_columns.first();
-    for (int i = 1; i < m_columns.size(); ++i)
-        m_columns[i]->hide();
 
-    // The single centred column, where it fits.
-    first->setFont(font);
-    first->setRawText(linesOf(m_picks));
-    const QRect home((screenWidth - first->width()) / 2,
-                     (screenHeight + homeBase - first->height()) / 2, first->width(),
-                     first->height());
-    if (freeArea.contains(home)) {
-        first->move(home.topLeft());
-        return;
-    }
+    const PickLayout layout =
+        pickLayoutFor(m_picks, font, freeArea.size(), screenHeight, m_roundPixels);
+    m_pixelSize = layout.pixelSize;
+    m_roundPixels = layout.pixelSize;
+    QFont shown = font;
+    shown.setPixelSize(layout.pixelSize);
 
-    // Columns first, then a smaller font.
-    std::optional<Layout> layout;
-    QFont f = font;
-    const int start = std::max(font.pointSize(), kMinPointSize);
-    for (int size = start; size >= kMinPointSize && !layout; --size) {
-        f.setPointSize(size);
-        layout = fitIn(m_picks, f, freeArea.size());
-    }
-    if (!layout) {
-        // More picks than the screen can hold whole: the smallest font, as
-        // many as fit from the top left.
-        f.setPointSize(kMinPointSize);
-        const QFontMetrics fm(f);
-        const int rows = std::max(1, freeArea.height() / std::max(1, fm.lineSpacing()));
-        const int columns = (int(m_picks.size()) + rows - 1) / rows;
-        int widest = 0;
-        for (const QString& p : std::as_const(m_picks))
-            widest = std::max(widest, textSize(fm, p).width());
-        layout = Layout{
-            f,           columns,
-            rows,        widest,
-            fm.height(), QSize(columns * widest + (columns - 1) * fm.height(), freeArea.height())};
-    }
-
-    const QSize block = layout->block;
+    const QSize block = layout.block;
     const int left = clampInto((screenWidth - block.width()) / 2, freeArea.left(),
                                freeArea.right() + 1 - block.width());
     const int top = clampInto((screenHeight + homeBase - block.height()) / 2, freeArea.top(),
                               freeArea.bottom() + 1 - block.height());
-    const QList<QStringList> parts = split(m_picks, layout->rows);
-    for (int i = 0; i < parts.size(); ++i) {
+    const int rows = std::max(1, layout.rows);
+    int used = 0;
+    for (int i = 0; i * rows < m_picks.size(); ++i, ++used) {
         AutoLabel* label = column(i);
-        label->setFont(layout->font);
-        label->setPalette(first->palette());
-        label->setRawText(linesOf(parts[i]));
-        label->setGeometry(left + i * (layout->columnWidth + layout->gap), top, layout->columnWidth,
+        label->setFont(shown);
+        if (i > 0)
+            label->setPalette(m_columns.first()->palette());
+        label->setElideWidth(layout.whole ? 0 : layout.columnWidth);
+        label->setRawText(linesOf(m_picks.mid(i * rows, rows)));
+        label->setGeometry(left + i * (layout.columnWidth + layout.gap), top, layout.columnWidth,
                            label->height());
         label->show();
     }
+    for (int i = std::max(1, used); i < m_columns.size(); ++i)
+        m_columns[i]->hide();
+}
+
+void PickBoard::paintColumns(const QColor& color) {
+    m_paintedColor = color;
+    for (AutoLabel* label : std::as_const(m_columns)) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, color);
+        label->setPalette(p);
+    }
+}
+
+void PickBoard::showWinners(const QColor& color) {
+    if (!m_active)
+        return;
+    if (!m_winners)
+        m_rollingPalette = m_columns.first()->palette();
+    m_winners = true;
+    // A short flash between the rolling colour and the winners' one, ending on it.
+    m_flash->stop();
+    const QColor rolling = m_rollingPalette.color(QPalette::WindowText);
+    const QColor flash = rolling != color ? rolling : QColor(Qt::white);
+    m_flash->setStartValue(color);
+    m_flash->setKeyValueAt(0.2, flash);
+    m_flash->setKeyValueAt(0.4, color);
+    m_flash->setKeyValueAt(0.6, flash);
+    m_flash->setEndValue(color);
+    paintColumns(color);
+    m_flash->start();
+}
+
+void PickBoard::restoreLook() {
+    m_flash->stop();
+    if (!m_winners)
+        return;
+    m_winners = false;
+    // A colour set on the centre text meanwhile (the settings window) wins.
+    QPalette rolling = m_rollingPalette;
+    const QColor current = m_columns.first()->palette().color(QPalette::WindowText);
+    if (current != m_paintedColor)
+        rolling.setColor(QPalette::WindowText, current);
+    for (AutoLabel* label : std::as_const(m_columns))
+        label->setPalette(rolling);
 }
 
 void PickBoard::clear(const QFont& font) {
+    restoreLook();
     m_active = false;
     m_picks.clear();
+    m_roundPixels = 0;
+    m_roundCount = 0;
     for (int i = 1; i < m_columns.size(); ++i)
         m_columns[i]->hide();
-    m_columns.first()->setFont(font);
+    AutoLabel* first = m_columns.first();
+    first->setElideWidth(0);
+    first->setFont(font);
 }

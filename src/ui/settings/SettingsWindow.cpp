@@ -6,6 +6,7 @@
 #include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 #include "core/support/ProgramFolder.h"
+#include "ui/common/Dialogs.h"
 #include "ui/common/FileLists.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/ShellOpen.h"
@@ -13,6 +14,7 @@
 #include "ui/common/WidgetHelpers.h"
 #include "ui/settings/ColorBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -39,6 +42,9 @@ constexpr int kMarginStepMax = 70;
 const QString kTooBig = QStringLiteral("背景图片不能大于 200 KB！");
 // Marks a font-list entry that names a family this system does not have.
 constexpr int kNotInstalledRole = Qt::UserRole + 1;
+// Marks the background list's "默认背景" entry: the built-in picture.
+constexpr int kDefaultBackgroundRole = Qt::UserRole + 2;
+const QString kDefaultBackground = QStringLiteral("默认背景");
 
 // A configuration write that did not reach the file.
 class ConfigWriteError : public AppError {
@@ -97,6 +103,7 @@ void SettingsWindow::buildControls() {
     m_btnRefreshBackgroundPicList =
         button(grpBackground, "btnRefreshBackgroundPicList", "刷新图片列表");
     m_btnOpenBackgroundFolder = button(grpBackground, "btnOpenBackgroundFolder", "打开图片夹");
+    m_btnChooseBackgroundPic = button(grpBackground, "btnChooseBackgroundPic", "选择图片…");
     m_lblBglMsg = redLabel(
         grpBackground, "lblBglMsg",
         QStringLiteral(
@@ -107,6 +114,7 @@ void SettingsWindow::buildControls() {
     backgroundRow->addWidget(m_lblFileSize);
     backgroundRow->addWidget(m_btnRefreshBackgroundPicList);
     backgroundRow->addWidget(m_btnOpenBackgroundFolder);
+    backgroundRow->addWidget(m_btnChooseBackgroundPic);
     auto* backgroundBox = new QVBoxLayout(grpBackground);
     backgroundBox->addLayout(backgroundRow);
     backgroundBox->addWidget(m_lblBglMsg);
@@ -185,6 +193,7 @@ void SettingsWindow::buildControls() {
     auto* luckyGrid = new QGridLayout(grpLucky);
     fontRow(grpLucky, luckyGrid, 0, QStringLiteral("Lucky"), &m_cbbLuckyFont, &m_cbbLuckyFontSize,
             &m_clrbxLuckyFontColor);
+    buildStageControls(grpLucky, luckyGrid);
     // The caption column lines up with the title groups'.
     const int captionWidth = QLabel(QStringLiteral("区域内边距:")).sizeHint().width();
     for (QGroupBox* g : {grpMainTitle, grpSubTitle, grpLucky})
@@ -217,6 +226,8 @@ void SettingsWindow::buildControls() {
             &SettingsWindow::refreshBackgroundList);
     connect(m_btnOpenBackgroundFolder, &QPushButton::clicked, this,
             [this] { shellOpen(backgroundFolder()); });
+    connect(m_btnChooseBackgroundPic, &QPushButton::clicked, this,
+            &SettingsWindow::chooseBackgroundFile);
     // Only the user's choice of a background counts, not selections made from code.
     connect(m_cbbBackgroundPicList, &QComboBox::activated, this, &SettingsWindow::backgroundChosen);
     for (QLineEdit* e : {m_edtMainTitle, m_edtMainTitleTop, m_edtMainTitleBottom,
@@ -265,6 +276,44 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void SettingsWindow::refreshBackgroundList() {
     listFiles(backgroundFolder(), m_cbbBackgroundPicList);
+    m_cbbBackgroundPicList->insertItem(0, kDefaultBackground);
+    m_cbbBackgroundPicList->setItemData(0, true, kDefaultBackgroundRole);
+    m_cbbBackgroundPicList->setItemData(0, QStringLiteral("抽奖界面使用程序自带的背景图片"),
+                                        Qt::ToolTipRole);
+    m_cbbBackgroundPicList->setCurrentIndex(-1);
+}
+
+bool SettingsWindow::defaultBackgroundSelected() const {
+    return m_cbbBackgroundPicList->currentIndex() >= 0 &&
+           m_cbbBackgroundPicList->currentData(kDefaultBackgroundRole).toBool();
+}
+
+// Copies a picture from anywhere into the background folder and chooses it.
+void SettingsWindow::chooseBackgroundFile() {
+    const QString source = Dialogs::askOpenFileName(
+        QStringLiteral("选择背景图片"),
+        QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"));
+    if (source.isEmpty())
+        return;
+    const QString name = QFileInfo(source).fileName();
+    const QString target = backgroundFolder() + name;
+    if (QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        if (QFileInfo::exists(target)) {
+            if (!askYesNoDefaultNo(QStringLiteral("背景图片文件夹中已有同名图片“") + name +
+                                   QStringLiteral("”，是否替换？")))
+                return;
+            QFile::remove(target);
+        }
+        QFile in(source);
+        if (!QDir().mkpath(backgroundFolder()) || !in.copy(target)) {
+            showError(QStringLiteral("无法把图片复制到背景图片文件夹：") +
+                      QDir::toNativeSeparators(target) + QStringLiteral("\n") + in.errorString());
+            return;
+        }
+    }
+    refreshBackgroundList();
+    selectComboItem(m_cbbBackgroundPicList, name);
+    backgroundChosen();
 }
 
 qint64 SettingsWindow::backgroundSizeKB(const QString& fileName) const {
@@ -351,9 +400,17 @@ void SettingsWindow::loadSettings() {
     m_edtSubTitleLeft->setText(readSetting(QStringLiteral("SubTitleLeft")));
     m_edtSubTitleRight->setText(readSetting(QStringLiteral("SubTitleRight")));
 
-    selectFont(m_cbbLuckyFont, readSetting(QStringLiteral("LuckyFont")));
+    // The names' font, never set, is the installed Chinese font rather than
+    // a Windows family this system lacks; a family set by the user stays.
+    QString luckyFont = readSetting(QStringLiteral("LuckyFont"));
+    const QString absent(QChar(0x1)); // no value in a file holds this
+    if (iniReadString(kMainSection, QStringLiteral("LuckyFont"), absent, kConfigFile) == absent &&
+        !QFontDatabase::hasFamily(luckyFont) && !cjkFallbackFamily().isEmpty())
+        luckyFont = cjkFallbackFamily();
+    selectFont(m_cbbLuckyFont, luckyFont);
     selectComboItem(m_cbbLuckyFontSize, readSetting(QStringLiteral("LuckyFontSize")));
     loadColor(m_clrbxLuckyFontColor, QStringLiteral("LuckyFontColor"));
+    loadStageSettings();
     m_loaded = true;
 }
 
@@ -363,6 +420,12 @@ void SettingsWindow::contentChange() {
 }
 
 void SettingsWindow::backgroundChosen() {
+    if (defaultBackgroundSelected()) {
+        showBackgroundSize(0);
+        if (m_loaded && saveSettings())
+            Q_EMIT defaultBackgroundChosen();
+        return;
+    }
     const qint64 kb = backgroundSizeKB(m_cbbBackgroundPicList->currentText());
     showBackgroundSize(kb);
     if (kb > kMaxBackgroundKB)
@@ -384,9 +447,10 @@ bool SettingsWindow::saveSettings() {
     QString kind;
     QString message;
     try {
-        const QString background = m_cbbBackgroundPicList->currentIndex() < 0
-                                       ? QString()
-                                       : m_cbbBackgroundPicList->currentText();
+        const QString background =
+            m_cbbBackgroundPicList->currentIndex() < 0 || defaultBackgroundSelected()
+                ? QString()
+                : m_cbbBackgroundPicList->currentText();
         const qint64 kb = backgroundSizeKB(background);
         showBackgroundSize(kb);
         if (kb > kMaxBackgroundKB) {
@@ -435,4 +499,72 @@ bool SettingsWindow::saveSettings() {
     showError(QStringLiteral("异常类名 Exception class：") + kind +
               QStringLiteral("\n异常信息 Exception Information：") + message);
     return false;
+}
+
+void SettingsWindow::buildStageControls(QGroupBox* group, QGridLayout* grid) {
+    m_clrbxLuckyWinnerColor = new ColorBox(group);
+    m_clrbxLuckyWinnerColor->setObjectName(QStringLiteral("clrbxLuckyWinnerColor"));
+    m_clrbxLuckyWinnerColor->setMinimumWidth(170);
+    m_udResultsScrollSpeed = new QSpinBox(group);
+    m_udResultsScrollSpeed->setObjectName(QStringLiteral("udResultsScrollSpeed"));
+    m_udResultsScrollSpeed->setRange(Settings::kSlowestScroll, Settings::kFastestScroll);
+    m_udResultsScrollSpeed->setSingleStep(10);
+    m_udResultsScrollSpeed->setSuffix(QStringLiteral(" 像素/秒"));
+    auto* line = new QHBoxLayout;
+    line->addWidget(m_clrbxLuckyWinnerColor);
+    line->addSpacing(12);
+    line->addWidget(new QLabel(QStringLiteral("中奖名单滚动速度:"), group));
+    line->addWidget(m_udResultsScrollSpeed);
+    line->addStretch();
+    grid->addWidget(caption(group, QStringLiteral("中奖颜色:")), 1, 0);
+    grid->addLayout(line, 1, 1);
+
+    m_chkMaskNumbers = new QCheckBox(QStringLiteral("屏幕上隐藏手机号、身份证号的中间几位"), group);
+    m_chkMaskNumbers->setObjectName(QStringLiteral("chkMaskNumbers"));
+    m_chkMaskNames = new QCheckBox(QStringLiteral("屏幕上隐藏姓名中间的字"), group);
+    m_chkMaskNames->setObjectName(QStringLiteral("chkMaskNames"));
+    auto* masks = new QHBoxLayout;
+    masks->addWidget(m_chkMaskNumbers);
+    masks->addSpacing(12);
+    masks->addWidget(m_chkMaskNames);
+    masks->addStretch();
+    grid->addWidget(caption(group, QStringLiteral("隐私:")), 2, 0);
+    grid->addLayout(masks, 2, 1);
+
+    connect(m_clrbxLuckyWinnerColor, &ColorBox::colorChanged, this, [this] {
+        saveStageKey(Settings::LuckyWinnerColor, m_clrbxLuckyWinnerColor->colorText());
+    });
+    connect(m_chkMaskNumbers, &QCheckBox::toggled, this, [this](bool on) {
+        saveStageKey(Settings::MaskNumbers, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(m_chkMaskNames, &QCheckBox::toggled, this, [this](bool on) {
+        saveStageKey(Settings::MaskNames, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    connect(m_udResultsScrollSpeed, &QSpinBox::valueChanged, this, [this](int speed) {
+        saveStageKey(Settings::ResultsScrollSpeed, QString::number(speed));
+    });
+}
+
+void SettingsWindow::loadStageSettings() {
+    loadColor(m_clrbxLuckyWinnerColor, Settings::LuckyWinnerColor);
+    m_chkMaskNumbers->setChecked(
+        Settings::readBool(Settings::MaskNumbers, Settings::Reader::SettingsWindow));
+    m_chkMaskNames->setChecked(
+        Settings::readBool(Settings::MaskNames, Settings::Reader::SettingsWindow));
+    m_udResultsScrollSpeed->setValue(
+        Settings::readInteger(Settings::ResultsScrollSpeed, Settings::Reader::SettingsWindow));
+}
+
+void SettingsWindow::saveStageKey(const QString& key, const QString& value) {
+    if (!m_loaded)
+        return;
+    if (!Settings::writeText(key, value)) {
+        showError(QStringLiteral("无法把 ") + key + QStringLiteral(" 写入配置文件 ") +
+                  QDir::toNativeSeparators(programFolder() + kConfigFile));
+        return;
+    }
+    m_lblMsg->setText(QStringLiteral("在 ") +
+                      QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                      QStringLiteral(" 保存成功！ "));
+    Q_EMIT settingsSaved();
 }

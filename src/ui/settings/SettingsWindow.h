@@ -4,7 +4,9 @@
 #include <QSet>
 
 class ColorBox;
+class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +39,8 @@ public:
 Q_SIGNALS:
     // After every successful save: the draw screen re-reads its layout.
     void settingsSaved();
+    // "默认背景" was chosen: the draw screen goes back to its built-in picture.
+    void defaultBackgroundChosen();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +52,12 @@ private:
     void backgroundChosen();
     void showBackgroundSize(qint64 kb);
     void writeKeys(const QList<std::pair<QString, QString>>& entries);
+    void chooseBackgroundFile();
+    bool defaultBackgroundSelected() const;
+    // The stage's own keys are written the moment their control changes.
+    void saveStageKey(const QString& key, const QString& value);
+    void buildStageControls(class QGroupBox* group, class QGridLayout* grid);
+    void loadStageSettings();
     void fillSizeList(QComboBox* list);
     void selectFont(QComboBox* list, const QString& family);
     void loadColor(ColorBox* box, const QString& key);
@@ -60,6 +70,7 @@ private:
     QPushButton* m_btnRefreshBackgroundPicList = nullptr;
     QPushButton* m_btnOpenBackgroundFolder = nullptr;
     QLabel* m_lblBglMsg = nullptr;
+    QPushButton* m_btnChooseBackgroundPic = nullptr;
 
     QLineEdit* m_edtMainTitle = nullptr;
     QComboBox* m_cbbMainTitleFont = nullptr;
@@ -82,6 +93,10 @@ private:
     QComboBox* m_cbbLuckyFont = nullptr;
     QComboBox* m_cbbLuckyFontSize = nullptr;
     ColorBox* m_clrbxLuckyFontColor = nullptr;
+    ColorBox* m_clrbxLuckyWinnerColor = nullptr;
+    QCheckBox* m_chkMaskNumbers = nullptr;
+    QCheckBox* m_chkMaskNames = nullptr;
+    QSpinBox* m_udResultsScrollSpeed = nullptr;
 
     QSet<QLineEdit*> m_marginBoxes; // the boxes that take digits only
     QLabel* m_lblMsg = nullptr;

@@ -1,0 +1,92 @@
+#include "ui/draw/PrizeStage.h"
+
+#include "ui/common/AutoLabel.h"
+#include "ui/common/WidgetHelpers.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <algorithm>
+
+namespace {
+
+constexpr int kGap = 5; // between the caption and the picture, as ever
+
+} // namespace
+
+PrizeStage::PrizeStage(AutoLabel* caption, QLabel* picture, QWidget* screen)
+    : m_caption(caption), m_picture(picture), m_screen(screen) {
+    m_count = new AutoLabel(screen);
+    m_count->setObjectName(QStringLiteral("lblPrizeCount"));
+    m_count->setTextColor(Qt::white);
+    m_count->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_count->installEventFilter(screen);
+    m_count->hide();
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_picture->setScaledContents(true);
+}
+
+QString PrizeStage::countLine(int allNum, int roundNum) {
+    return QStringLiteral("共 ") + QString::number(allNum) + QStringLiteral(" 名 · 本轮 ") +
+           QString::number(roundNum) + QStringLiteral(" 名");
+}
+
+void PrizeStage::show(const QString& caption, const QPixmap& picture, const QString& countLine) {
+    m_shown = true;
+    m_caption->setRawText(caption);
+    if (picture.isNull())
+        m_picture->clear();
+    else
+        m_picture->setPixmap(picture);
+    m_count->setRawText(countLine);
+    m_caption->show();
+    m_picture->show();
+    m_count->show();
+}
+
+void PrizeStage::hide() {
+    m_shown = false;
+    m_caption->hide();
+    m_picture->hide();
+    m_count->hide();
+}
+
+void PrizeStage::place(const QRect& freeArea) {
+    const int screenWidth = m_screen->width();
+    const int screenHeight = m_screen->height();
+    const int margin = std::max(10, screenWidth / 60);
+    const int width = std::max(200, screenWidth * 3 / 10);
+    m_column = QRect(screenWidth - width - margin, freeArea.top(), width, freeArea.height());
+
+    // Large enough to read from the back of the hall, cut short before the
+    // column's edge (the whole text is then the tool tip).
+    QFont captionFont = m_caption->font();
+    captionFont.setPixelSize(std::max(18, screenHeight / 20));
+    captionFont.setBold(true);
+    m_caption->setElideWidth(0);
+    m_caption->setFont(captionFont);
+    m_caption->setRawText(m_caption->rawText());
+    if (m_caption->width() > width)
+        m_caption->setElideWidth(width);
+    QFont countFont = m_count->font();
+    countFont.setPixelSize(std::max(14, screenHeight / 30));
+    m_count->setFont(countFont);
+    m_count->setRawText(m_count->rawText());
+
+    // The picture as large as the column allows, in its own proportions.
+    QSize pic(0, 0);
+    const QPixmap pixmap = m_picture->pixmap();
+    if (!pixmap.isNull()) {
+        const int room =
+            std::max(1, freeArea.height() - m_caption->height() - m_count->height() - 4 * kGap);
+        pic = pixmap.size().scaled(QSize(width, std::min(room, freeArea.height() / 2)),
+                                   Qt::KeepAspectRatio);
+    }
+    const int total = m_caption->height() + kGap + pic.height() + kGap + m_count->height();
+    int y = freeArea.top() + std::max(0, (freeArea.height() - total) / 2);
+    const int centre = m_column.left() + width / 2;
+    m_caption->move(centre - m_caption->width() / 2, y);
+    y += m_caption->height() + kGap;
+    m_picture->setGeometry(centre - pic.width() / 2, y, pic.width(), pic.height());
+    y += pic.height() + kGap;
+    m_count->move(centre - m_count->width() / 2, y);
+}
