@@ -218,6 +218,9 @@ public:
     QList<VerifyScheme::RosterEntry> rosterEntries() const;
     QList<VerifyScheme::PrizeEntry> prizeEntries() const;
     bool commitmentOpen() const;
+    // Entries holding a prize now, and entries whose win was voided.
+    qint64 winnerCount() const;
+    qint64 voidCount() const;
     std::optional<OpenCommitment> openCommitment() const;
     // Keeps a new commitment (texts, secret, card); refused while one is open.
     StatementResult beginCommitment(const Proof& commitment);

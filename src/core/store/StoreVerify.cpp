@@ -114,6 +114,21 @@ bool Store::commitmentOpen() const {
     return !query(m_file, {QStringLiteral(" select 1 from tb_VerifyCommit ")}).atEnd();
 }
 
+qint64 Store::winnerCount() const {
+    QueryResult r =
+        query(m_file, {QStringLiteral(" select count(*) from tb_Name "),
+                       QStringLiteral(" where PrizeID is not null and PrizeID <> '' ")});
+    return r.atEnd() ? 0 : r.fieldAsInteger();
+}
+
+qint64 Store::voidCount() const {
+    if (!canVoid())
+        return 0;
+    QueryResult r = query(m_file, {QStringLiteral(" select count(*) from tb_Name "),
+                                   QStringLiteral(" where VoidPrizeID is not null ")});
+    return r.atEnd() ? 0 : r.fieldAsInteger();
+}
+
 std::optional<OpenCommitment> Store::openCommitment() const {
     if (!hasVerifyTables(m_file))
         return std::nullopt;

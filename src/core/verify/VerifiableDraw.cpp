@@ -142,16 +142,16 @@ bool VerifiableDraw::loadRoster(const QByteArray& rosterText, QString* error) {
             *error = QStringLiteral("malformed roster line: %1").arg(lineText(line));
             return false;
         }
+        if (m_byTitle.contains(*title)) {
+            *error = QStringLiteral("the roster names twice: %1").arg(QString::fromUtf8(*title));
+            return false;
+        }
         if (!previous.isNull() && !(previous < line)) {
             *error = QStringLiteral("roster lines not in ascending byte order at: %1")
                          .arg(lineText(line));
             return false;
         }
         previous = line;
-        if (m_byTitle.contains(*title)) {
-            *error = QStringLiteral("the roster names twice: %1").arg(QString::fromUtf8(*title));
-            return false;
-        }
         auto g = groupIndex.constFind(*group);
         if (g == groupIndex.cend()) {
             g = groupIndex.insert(*group, int(m_groupNames.size()));
