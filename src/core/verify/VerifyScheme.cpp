@@ -3,9 +3,12 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace VerifyScheme {
@@ -174,28 +177,48 @@ QByteArray drawKey(const QByteArray& seed, qint64 n) {
 
 namespace {
 
-// One keyed HMAC reused for every participant of a draw: the key is set once.
+// HMAC-SHA256 with one key for every participant of a draw: the padded key
+// blocks are made once, and the digests are read in place.
 class Scorer {
 public:
-    explicit Scorer(const QByteArray& key) : m_mac(QCryptographicHash::Sha256, key) {}
-
-    QByteArray score(const QByteArray& escapedTitle, int tickets) {
-        QByteArray best;
-        for (int i = 1; i <= std::max(tickets, 1); ++i) {
-            m_mac.reset();
-            m_mac.addData(escapedTitle);
-            m_mac.addData("\t", 1);
-            const QByteArray number = QByteArray::number(i);
-            m_mac.addData(number);
-            const QByteArray s = m_mac.result();
-            if (best.isEmpty() || s < best)
-                best = s;
+    explicit Scorer(const QByteArray& key) {
+        constexpr int kBlock = 64;
+        QByteArray k = key.size() > kBlock ? QCryptographicHash::hash(key, kAlgorithm) : key;
+        k.append(kBlock - k.size(), '\0');
+        m_innerPad.resize(kBlock);
+        m_outerPad.resize(kBlock);
+        for (int i = 0; i < kBlock; ++i) {
+            m_innerPad[i] = char(k[i] ^ 0x36);
+            m_outerPad[i] = char(k[i] ^ 0x5c);
         }
-        return best;
     }
 
+    // Writes the smallest of the ticket digests into `best` (32 bytes).
+    void score(const QByteArray& escapedTitle, int tickets, char* best) {
+        char number[16];
+        for (int i = 1; i <= std::max(tickets, 1); ++i) {
+            const int digits = std::snprintf(number, sizeof number, "\t%d", i);
+            m_inner.reset();
+            m_inner.addData(m_innerPad);
+            m_inner.addData(escapedTitle);
+            m_inner.addData(QByteArrayView(number, digits));
+            m_outer.reset();
+            m_outer.addData(m_outerPad);
+            m_outer.addData(m_inner.resultView());
+            const QByteArrayView s = m_outer.resultView();
+            if (i == 1 || std::memcmp(s.data(), best, kScoreBytes) < 0)
+                std::memcpy(best, s.data(), kScoreBytes);
+        }
+    }
+
+    static constexpr size_t kScoreBytes = 32;
+
 private:
-    QMessageAuthenticationCode m_mac;
+    static constexpr QCryptographicHash::Algorithm kAlgorithm = QCryptographicHash::Sha256;
+    QByteArray m_innerPad;
+    QByteArray m_outerPad;
+    QCryptographicHash m_inner{kAlgorithm};
+    QCryptographicHash m_outer{kAlgorithm};
 };
 
 // The title's own bytes, for the rare tie of two scores.
@@ -206,17 +229,30 @@ QByteArray rawTitle(const QByteArray& escapedTitle) {
 } // namespace
 
 QByteArray score(const QByteArray& drawKey, const QByteArray& escapedTitle, int tickets) {
-    return Scorer(drawKey).score(escapedTitle, tickets);
+    QByteArray out(int(Scorer::kScoreBytes), '\0');
+    Scorer(drawKey).score(escapedTitle, tickets, out.data());
+    return out;
 }
 
 QList<qsizetype> winners(const QByteArray& drawKey, const QList<PoolEntry>& pool, qsizetype count) {
-    constexpr size_t kScore = 32;
+    constexpr size_t kScore = Scorer::kScoreBytes;
     std::vector<char> scores(size_t(pool.size()) * kScore);
-    Scorer scorer(drawKey);
-    for (qsizetype i = 0; i < pool.size(); ++i) {
-        const QByteArray s = scorer.score(pool[i].escapedTitle, pool[i].tickets);
-        std::memcpy(scores.data() + size_t(i) * kScore, s.constData(), kScore);
-    }
+    // A large pool is scored on every core: each part has its own scorer and
+    // its own slice of the scores.
+    const auto scorePart = [&](qsizetype from, qsizetype to) {
+        Scorer scorer(drawKey);
+        for (qsizetype i = from; i < to; ++i)
+            scorer.score(pool[i].escapedTitle, pool[i].tickets, scores.data() + size_t(i) * kScore);
+    };
+    constexpr qsizetype kPerThread = 50000;
+    const qsizetype parts = std::clamp<qsizetype>(pool.size() / kPerThread, 1,
+                                                  std::max(1, QThread::idealThreadCount()));
+    std::vector<std::thread> threads;
+    for (qsizetype p = 1; p < parts; ++p)
+        threads.emplace_back(scorePart, pool.size() * p / parts, pool.size() * (p + 1) / parts);
+    scorePart(0, pool.size() / parts);
+    for (std::thread& t : threads)
+        t.join();
     std::vector<qsizetype> order(size_t(pool.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
