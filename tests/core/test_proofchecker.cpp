@@ -124,6 +124,21 @@ private Q_SLOTS:
         QCOMPARE(ProofChecker::verdict(checks), QStringLiteral("VERIFIED: all 14 checks hold"));
     }
 
+    // Titles and lines holding tabs or line breaks are printed escaped.
+    void everyCheckIsOneLine() {
+        Proof p = sampleProof();
+        p.events << ProofEvent::voided(QStringLiteral("不在\n名单\r"), 1)
+                 << ProofEvent::prizeChanged("7\t7\t奖\n\t1\t1\t\t");
+        const QList<ProofChecker::Check> checks = ProofChecker::check(p);
+        QCOMPARE(checks.last().name, QStringLiteral("prize"));
+        QVERIFY(!checks.last().ok);
+        QVERIFY(!checks[checks.size() - 2].ok);
+        QVERIFY(checks[checks.size() - 2].text().contains(QStringLiteral("不在\\n名单\\r")));
+        for (const ProofChecker::Check& c : checks)
+            QVERIFY2(!c.text().contains(QLatin1Char('\n')) && !c.text().contains(QLatin1Char('\r')),
+                     qPrintable(c.text()));
+    }
+
     void theFileReadsBackAsWritten() {
         const Proof p = sampleProof();
         QString error;

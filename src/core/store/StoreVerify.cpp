@@ -42,11 +42,13 @@ QString digits(qint64 n) {
 
 namespace {
 
+// Asked through a statement rather than the table_info pragma, which may
+// answer from a schema this connection read before another client changed it.
 bool tableHasColumn(const QString& dbFile, const QString& table, const QString& column) {
-    QueryResult r =
-        query(dbFile, {QStringLiteral(" pragma table_info(") + table + QStringLiteral(") ")});
-    for (; !r.atEnd(); r.next())
-        if (r.fieldAsString(QStringLiteral("name")).compare(column, Qt::CaseInsensitive) == 0)
+    const QueryResult r =
+        query(dbFile, {QStringLiteral(" select * from ") + table + QStringLiteral(" limit 0 ")});
+    for (const QString& name : r.columnNames())
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

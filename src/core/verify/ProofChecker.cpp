@@ -16,8 +16,17 @@ bool isLowerHex(const QByteArray& text, qsizetype digits) {
     return true;
 }
 
+// A title as it is printed: escaped as in the roster, so every check stays
+// on one line whatever the title holds.
+QString shown(const QString& title) {
+    return QString::fromUtf8(esc(title));
+}
+
 QString joined(const QStringList& titles) {
-    return titles.isEmpty() ? QStringLiteral("(none)") : titles.join(QStringLiteral(" | "));
+    QStringList out;
+    for (const QString& t : titles)
+        out << shown(t);
+    return titles.isEmpty() ? QStringLiteral("(none)") : out.join(QStringLiteral(" | "));
 }
 
 ProofChecker::Check checkDraw(VerifiableDraw& draw, const ProofEvent& e) {
@@ -67,13 +76,13 @@ ProofChecker::Check checkOther(VerifiableDraw& draw, const ProofEvent& e) {
     ProofChecker::Check c;
     if (e.type == ProofEvent::Type::Void) {
         c.name = QStringLiteral("void");
-        c.detail = QStringLiteral("%1 of prize %2").arg(e.title).arg(e.prizeId);
+        c.detail = QStringLiteral("%1 of prize %2").arg(shown(e.title)).arg(e.prizeId);
     } else if (e.deleted) {
         c.name = QStringLiteral("prize");
         c.detail = QStringLiteral("deleted %1").arg(e.prizeId);
     } else {
         c.name = QStringLiteral("prize");
-        c.detail = QString::fromUtf8(e.line);
+        c.detail = QString::fromUtf8(esc(e.line));
     }
     const QString error = draw.apply(e);
     c.ok = error.isEmpty();

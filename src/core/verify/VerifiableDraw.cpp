@@ -63,8 +63,12 @@ std::optional<QList<QByteArray>> readGroups(const QByteArray& field) {
     return out;
 }
 
+// A line or title as an error names it: escaped, so the message is one line.
 QString lineText(const QByteArray& line) {
-    return QString::fromUtf8(line);
+    return QString::fromUtf8(esc(line));
+}
+QString titleText(const QString& title) {
+    return QString::fromUtf8(esc(title));
 }
 
 } // namespace
@@ -143,7 +147,7 @@ bool VerifiableDraw::loadRoster(const QByteArray& rosterText, QString* error) {
             return false;
         }
         if (m_byTitle.contains(*title)) {
-            *error = QStringLiteral("the roster names twice: %1").arg(QString::fromUtf8(*title));
+            *error = QStringLiteral("the roster names twice: %1").arg(lineText(*title));
             return false;
         }
         if (!previous.isNull() && !(previous < line)) {
@@ -262,9 +266,9 @@ QString VerifiableDraw::apply(const ProofEvent& event) {
         for (const QString& t : event.winners) {
             const auto found = m_byTitle.constFind(t.toUtf8());
             if (found == m_byTitle.cend())
-                return QStringLiteral("winner not in the roster: %1").arg(t);
+                return QStringLiteral("winner not in the roster: %1").arg(titleText(t));
             if (m_entries[size_t(*found)].out || seen.contains(*found))
-                return QStringLiteral("winner drawn or voided before: %1").arg(t);
+                return QStringLiteral("winner drawn or voided before: %1").arg(titleText(t));
             seen.insert(*found);
             who << *found;
         }
@@ -281,10 +285,12 @@ QString VerifiableDraw::apply(const ProofEvent& event) {
     case ProofEvent::Type::Void: {
         const auto found = m_byTitle.constFind(event.title.toUtf8());
         if (found == m_byTitle.cend())
-            return QStringLiteral("voided title not in the roster: %1").arg(event.title);
+            return QStringLiteral("voided title not in the roster: %1").arg(titleText(event.title));
         Entry& e = m_entries[size_t(*found)];
         if (!e.holding || e.holds != event.prizeId)
-            return QStringLiteral("%1 does not hold prize %2").arg(event.title).arg(event.prizeId);
+            return QStringLiteral("%1 does not hold prize %2")
+                .arg(titleText(event.title))
+                .arg(event.prizeId);
         e.holding = false;
         m_held[event.prizeId] -= 1;
         return QString();

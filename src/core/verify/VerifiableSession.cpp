@@ -12,6 +12,16 @@ namespace {
 
 const QString kClearFirst = QStringLiteral("请先清空中奖记录（包括作废记录），再进行公证抽奖。");
 
+// The prize text joins a prize's groups with '|': a group name holding one
+// would read back as two groups.
+QString barredGroup(const PrizeEntry& prize) {
+    for (const QStringList* groups : {&prize.allowed, &prize.excluded})
+        for (const QString& g : *groups)
+            if (g.contains(QLatin1Char('|')))
+                return QStringLiteral("部门名称“%1”含有“|”，无法用于公证抽奖。").arg(g);
+    return QString();
+}
+
 } // namespace
 
 QString VerifiableSession::rebuild() {
@@ -64,8 +74,11 @@ QString VerifiableSession::commit(bool noRepeat) {
     const QList<RosterEntry> roster = m_store.rosterEntries();
     if (roster.isEmpty())
         return QStringLiteral("没有参与者，无法进行公证抽奖。");
-    const Proof p =
-        Proof::commitTo(rosterText(roster), prizeText(m_store.prizeEntries(), true), newSecret());
+    const QList<PrizeEntry> prizes = m_store.prizeEntries();
+    for (const PrizeEntry& prize : prizes)
+        if (const QString barred = barredGroup(prize); !barred.isEmpty())
+            return barred;
+    const Proof p = Proof::commitTo(rosterText(roster), prizeText(prizes, true), newSecret());
     // The same reading the checker makes: a list it would refuse (the same
     // text twice) is refused now, not after the event.
     VerifiableDraw check;
@@ -119,6 +132,8 @@ StatementResult VerifiableSession::prizeStored(qint64 prizeId) {
     for (const PrizeEntry& p : m_store.prizeEntries()) {
         if (p.id != prizeId)
             continue;
+        if (const QString barred = barredGroup(p); !barred.isEmpty())
+            return StatementResult{false, barred};
         const ProofEvent e = ProofEvent::prizeChanged(prizeLine(p));
         const StatementResult r = m_store.recordVerifyEvent(e);
         if (r && m_commitment) {
