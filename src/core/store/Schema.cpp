@@ -56,23 +56,13 @@ const char kDrawLogSchema[] =
     "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoDelete BEFORE DELETE ON tb_DrawLog"
     " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never removed'); END;"
     "COMMIT;";
-// An open commitment of the verifiable draw (one row) and its events. While
-// the row exists the participants are locked, whichever statement tries.
+// An open commitment of the verifiable draw (one row) and its events.
 const char kVerifySchema[] =
     "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS tb_VerifyCommit ("
     " id INTEGER PRIMARY KEY CHECK (id = 1), Secret TEXT, CommitHash TEXT, Card TEXT,"
     " Roster TEXT, Prizes TEXT, Entropy TEXT, DrawCount INTEGER, MadeAt TEXT);"
     "CREATE TABLE IF NOT EXISTS tb_VerifyEvent (id INTEGER PRIMARY KEY AUTOINCREMENT, Event TEXT);"
-    "CREATE TRIGGER IF NOT EXISTS tr_Name_LockedInsert BEFORE INSERT ON tb_Name"
-    " WHEN EXISTS (SELECT 1 FROM tb_VerifyCommit)"
-    " BEGIN SELECT RAISE(ABORT, '公证抽奖进行中，名单已锁定'); END;"
-    "CREATE TRIGGER IF NOT EXISTS tr_Name_LockedDelete BEFORE DELETE ON tb_Name"
-    " WHEN EXISTS (SELECT 1 FROM tb_VerifyCommit)"
-    " BEGIN SELECT RAISE(ABORT, '公证抽奖进行中，名单已锁定'); END;"
-    "CREATE TRIGGER IF NOT EXISTS tr_Name_LockedTitle BEFORE UPDATE OF Title ON tb_Name"
-    " WHEN EXISTS (SELECT 1 FROM tb_VerifyCommit)"
-    " BEGIN SELECT RAISE(ABORT, '公证抽奖进行中，名单已锁定'); END;"
     "COMMIT;";
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
 

@@ -38,6 +38,31 @@ QString digits(qint64 n) {
     return QString::number(n);
 }
 
+// While a commitment is open the participants are locked, whichever program
+// tries to change them. The triggers exist only then: a trigger on every
+// insert would slow down every import of a list.
+const char* const kLockTriggers[] = {"tr_Name_LockedInsert", "tr_Name_LockedDelete",
+                                     "tr_Name_LockedTitle"};
+const char* const kLockEvents[] = {"BEFORE INSERT ON tb_Name", "BEFORE DELETE ON tb_Name",
+                                   "BEFORE UPDATE OF Title ON tb_Name"};
+
+QStringList lockStatements() {
+    QStringList out;
+    for (int i = 0; i < 3; ++i)
+        out << QStringLiteral(
+                   "CREATE TRIGGER IF NOT EXISTS %1 %2 BEGIN SELECT RAISE(ABORT, %3); END")
+                   .arg(QLatin1String(kLockTriggers[i]), QLatin1String(kLockEvents[i]),
+                        quoteSql(kLocked));
+    return out;
+}
+
+QStringList unlockStatements() {
+    QStringList out;
+    for (const char* name : kLockTriggers)
+        out << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name));
+    return out;
+}
+
 } // namespace
 
 namespace {
@@ -176,6 +201,7 @@ StatementResult Store::beginCommitment(const Proof& commitment) {
                           QStringLiteral(", ") + quoteSql(QString::fromUtf8(commitment.roster)) +
                           QStringLiteral(", ") + quoteSql(QString::fromUtf8(commitment.prizes)) +
                           QStringLiteral(", null, 0, ") + kLogNow + QStringLiteral(") ")})};
+    statements << lockStatements();
     if (hasDrawLog())
         statements << logStatement(kEventCommitment, QString(), QString(),
                                    QString::fromLatin1(commitment.card));
@@ -313,6 +339,7 @@ VoidOutcome Store::voidVerifiableWinner(qint64 nameId, qint64 prizeId, QString* 
 StatementResult Store::endCommitment() {
     QStringList statements{QStringLiteral(" delete from tb_VerifyEvent "),
                            QStringLiteral(" delete from tb_VerifyCommit ")};
+    statements << unlockStatements();
     if (hasDrawLog())
         statements << logStatement(kEventPublished);
     return execTransaction(statements, m_file);
