@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qrencode.h>
 
 namespace {
@@ -86,8 +87,10 @@ void CommitmentDialog::showCommitment() {
                        QString::fromLatin1(p.card.mid(32)));
     const QImage code = qrCode(VerifyScheme::cardCodeText(
         p.card, VerifyScheme::sha256Hex(p.roster), VerifyScheme::sha256Hex(p.prizes), p.commit));
-    m_imgQrCode->setPixmap(QPixmap::fromImage(
-        code.scaled(kQrPixels, kQrPixels, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    // Every module the same whole number of pixels, so it scans cleanly.
+    const int scale = code.isNull() ? 1 : std::max(1, kQrPixels / code.width());
+    m_imgQrCode->setPixmap(QPixmap::fromImage(code.scaled(
+        code.width() * scale, code.height() * scale, Qt::KeepAspectRatio, Qt::FastTransformation)));
     m_lblCounts->setText(QStringLiteral("参与者 %1 人，奖项 %2 个")
                              .arg(m_session.state().participantCount())
                              .arg(m_session.state().prizeCount()));
