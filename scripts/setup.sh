@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6multimedia6
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libsqlcipher-dev sqlcipher
-  libminizip-dev libxlsxwriter-dev
+  libminizip-dev libxlsxwriter-dev libqrencode-dev
   fonts-noto-cjk
   sox libsox-fmt-mp3 imagemagick
   libbenchmark-dev

@@ -56,6 +56,14 @@ const char kDrawLogSchema[] =
     "CREATE TRIGGER IF NOT EXISTS tr_DrawLog_NoDelete BEFORE DELETE ON tb_DrawLog"
     " BEGIN SELECT RAISE(ABORT, 'rows of the draw log are never removed'); END;"
     "COMMIT;";
+// An open commitment of the verifiable draw (one row) and its events.
+const char kVerifySchema[] =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS tb_VerifyCommit ("
+    " id INTEGER PRIMARY KEY CHECK (id = 1), Secret TEXT, CommitHash TEXT, Card TEXT,"
+    " Roster TEXT, Prizes TEXT, Entropy TEXT, DrawCount INTEGER, MadeAt TEXT);"
+    "CREATE TABLE IF NOT EXISTS tb_VerifyEvent (id INTEGER PRIMARY KEY AUTOINCREMENT, Event TEXT);"
+    "COMMIT;";
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
 const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
 const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
@@ -83,6 +91,8 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kGroupSchema);
     if (!hasColumn(db, "tb_Name", "Tickets"))
         run(kTicketsSchema);
+    if (!hasTable(db, "tb_VerifyEvent"))
+        run(kVerifySchema);
     e.drawLog = hasTable(db, "tb_DrawLog");
     e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/StatementResult.h"
+#include "core/verify/Proof.h"
 
 #include <QList>
 #include <QString>
@@ -133,6 +134,14 @@ struct NameBatchStatements {
     int insertDetailed = -1;
 };
 
+// A verifiable draw's commitment that is not published yet, as the data file
+// keeps it (so a restart resumes it).
+struct OpenCommitment {
+    Proof proof; // no audience number until it is confirmed; the events so far
+    qint64 drawCount = 0;
+    bool confirmed() const { return !proof.entropy.isEmpty(); }
+};
+
 // Called now and then during long reads, so the screen can keep repainting.
 using KeepAlive = std::function<void()>;
 
@@ -234,6 +243,34 @@ public:
     StatementResult updateNameTickets(qint64 id, int tickets);
     // Prepares on `batch` the statements of a run that stores many entries.
     NameBatchStatements prepareNameBatch(SqlBatch& batch) const;
+
+    // The verifiable draw (StoreVerify.cpp) -----------------------------------
+    // The participants with their group and tickets, and the prizes with
+    // their groups, as the roster and prize texts list them (no group and one
+    // ticket where the data file has no such columns).
+    QList<VerifyScheme::RosterEntry> rosterEntries() const;
+    QList<VerifyScheme::PrizeEntry> prizeEntries() const;
+    bool commitmentOpen() const;
+    // Entries holding a prize now, and entries whose win was voided.
+    qint64 winnerCount() const;
+    qint64 voidCount() const;
+    std::optional<OpenCommitment> openCommitment() const;
+    // Keeps a new commitment (texts, secret, card); refused while one is open.
+    StatementResult beginCommitment(const Proof& commitment);
+    // Stores the audience number; from then on the draws count.
+    StatementResult confirmCommitment(const QString& entropy);
+    // A prize added, changed or deleted while the commitment is open.
+    StatementResult recordVerifyEvent(const ProofEvent& event);
+    // Records the winners of a draw event and the event itself in one
+    // transaction: every winner or nothing (no partial round in this mode).
+    RoundRecord recordVerifiableRound(const ProofEvent& draw);
+    // voidWinner with the void's event in the same transaction.
+    VoidOutcome voidVerifiableWinner(qint64 nameId, qint64 prizeId, QString* error);
+    // Ends the commitment once its proof is written: the secret and the
+    // events leave the data file.
+    StatementResult endCommitment();
+    // The statements that keep an event, for a caller's own transaction.
+    QStringList verifyEventStatements(const ProofEvent& event) const;
 
 private:
     StatementResult run(const QStringList& lines) const;

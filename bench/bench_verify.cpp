@@ -1,0 +1,59 @@
+// The stop of a round in the verifiable draw: every participant of the pool
+// scored under the draw's key and the first 100 picked. Compare with
+// BM_EngineScan, which reads the same pool's texts from the data file.
+#include "core/verify/VerifiableDraw.h"
+#include "core/verify/VerifyScheme.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_VerifiableScores(benchmark::State& state) {
+    QList<VerifyScheme::PoolEntry> pool;
+    pool.reserve(state.range(0));
+    for (qint64 i = 1; i <= state.range(0); ++i)
+        pool << VerifyScheme::PoolEntry{"P" + QByteArray::number(i), 1};
+    const QByteArray key = VerifyScheme::drawKey(QByteArray(32, '\x5a'), 1);
+    qsizetype drawn = 0;
+    for (auto _ : state)
+        drawn = VerifyScheme::winners(key, pool, 100).size();
+    state.counters["winners"] = double(drawn);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+// The scores are made on every core: the CPU time counts all of them.
+BENCHMARK(BM_VerifiableScores)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The whole stop as the program makes it: the pool built from the roster's
+// state, then scored and picked.
+void BM_VerifiableDrawStop(benchmark::State& state) {
+    QList<VerifyScheme::RosterEntry> roster;
+    roster.reserve(state.range(0));
+    for (qint64 i = 1; i <= state.range(0); ++i)
+        roster << VerifyScheme::RosterEntry{QStringLiteral("P%1").arg(i), QString(), 1};
+    const QList<VerifyScheme::PrizeEntry> prizes = {{1,
+                                                     QStringLiteral("1"),
+                                                     QStringLiteral("一等奖"),
+                                                     QStringLiteral("100"),
+                                                     QStringLiteral("100"),
+                                                     {},
+                                                     {}}};
+    VerifiableDraw draw;
+    QString error;
+    draw.load(VerifyScheme::rosterText(roster), VerifyScheme::prizeText(prizes, true), &error);
+    draw.setSeed(QByteArray(32, '\x5a'));
+    qsizetype drawn = 0;
+    for (auto _ : state)
+        drawn = draw.drawWinners(1, 100).size();
+    state.counters["winners"] = double(drawn);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VerifiableDrawStop)
+    ->Arg(1000000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
