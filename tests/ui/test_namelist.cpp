@@ -659,6 +659,38 @@ private Q_SLOTS:
         QCOMPARE(Script::texts(Kind::Error).size(), 1);
         QCOMPARE(child<QGroupBox>(frm, "grpNameList")->title(), QStringLiteral("已录入名单"));
     }
+
+    // A change the data file refuses (another program holds it) is one box
+    // that says in Chinese what was not done; nothing is lost.
+    void aRefusedChangeIsToldInChinese_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("notDone");
+        QTest::newRow("清空全部名单") << "btnClean" << "名单没有清空";
+        QTest::newRow("清空中奖记录") << "btnCleanAllLucky" << "中奖记录没有清空";
+        QTest::newRow("删除") << "btnDelete" << "参选人没有删除";
+    }
+    void aRefusedChangeIsToldInChinese() {
+        QFETCH(QString, button);
+        QFETCH(QString, notDone);
+        UiTestEnv env;
+        const QString id = env.addPrize("一等奖", 1, 1, 1);
+        env.addNames({"张三", "李四"});
+        env.exec("update tb_Name set PrizeID = " + id + " where Title = '李四'");
+        NameListWindow frm(testStore());
+        frm.show();
+        frm.adapter()->selectRow(0, true);
+        Dialogs::Script::answerYes(true);
+        {
+            WriteLockHolder lock(env, kBusyWaitMs + 1500);
+            child<QPushButton>(frm, qPrintable(button))->click();
+        }
+        const QStringList errors = Script::texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(notDone), qPrintable(errors[0]));
+        QCOMPARE(Script::texts(Kind::Message), QStringList());
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), "2");
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "1");
+    }
 };
 
 QTEST_MAIN(TestFrmName)

@@ -190,7 +190,7 @@ void NameListWindow::deleteSelected() {
         if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") +
                                isolateText(title) + QStringLiteral(" ？")))
             return;
-        if (id && reportStatement(m_store.deleteName(*id)))
+        if (id && reportStoreResult(QStringLiteral("参选人没有删除"), m_store.deleteName(*id)))
             Q_EMIT winnersChanged();
         loadNameList(false);
         return;
@@ -204,7 +204,8 @@ void NameListWindow::deleteSelected() {
                            QStringLiteral("），删除后该中奖记录作废、名额空出，"
                                           "抽奖记录中会记下这次删除。")))
         return;
-    const bool deleted = reportStatement(m_store.deleteWinner(*id, won->prizeId));
+    const bool deleted = reportStoreResult(QStringLiteral("中奖者没有删除"),
+                                           m_store.deleteWinner(*id, won->prizeId));
     loadNameList(false);
     if (deleted)
         Q_EMIT winnersChanged();
@@ -213,7 +214,7 @@ void NameListWindow::deleteSelected() {
 void NameListWindow::deleteAll() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部名单，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(m_store.deleteAllNames()))
+    if (reportStoreResult(QStringLiteral("名单没有清空"), m_store.deleteAllNames()))
         Q_EMIT winnersChanged();
     loadNameList(false);
 }
@@ -221,7 +222,8 @@ void NameListWindow::deleteAll() {
 void NameListWindow::clearWinners() {
     if (!askYesNoDefaultNo(QStringLiteral("将清空全部中奖记录，且不能恢复，是否继续清空？")))
         return;
-    if (reportStatement(m_store.clearAllWinners(WinnersClearing::ClearWinners)))
+    if (reportStoreResult(QStringLiteral("中奖记录没有清空"),
+                          m_store.clearAllWinners(WinnersClearing::ClearWinners)))
         Q_EMIT winnersChanged();
     loadNameList(false);
 }
@@ -274,7 +276,7 @@ void NameListWindow::voidSelectedWinner() {
         showError(QStringLiteral("数据库中无法记录作废，不能作废重抽。"));
         break;
     case VoidOutcome::Failed:
-        showPlainMessage(error);
+        showStoreError(QStringLiteral("作废没有完成"), error);
         break;
     }
     loadNameList(m_winnersOnly);
@@ -320,11 +322,11 @@ void NameListWindow::storeEditedText(int row, int column, const QString& text) {
     }
     const QString idText = m_adapter->cell(kColId, row);
     if (idText.isEmpty()) {
-        reportStatement(m_store.addName(text));
+        reportStoreResult(QStringLiteral("参选人没有添加"), m_store.addName(text));
         loadNameList(false);
         m_adapter->selectLastRow(); // the new entry has the highest id
     } else if (const std::optional<qint64> id = parseId(idText)) {
-        reportStatement(m_store.updateName(*id, text));
+        reportStoreResult(QStringLiteral("参选人没有修改"), m_store.updateName(*id, text));
         loadNameList(false);
     }
 }
