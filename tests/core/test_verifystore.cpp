@@ -79,8 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, tickets);
         QFETCH(int, counted);
         TestEnv env;
-        env.exec(QStringLiteral("alter table tb_Name add column GroupName TEXT"));
-        env.exec(QStringLiteral("alter table tb_Name add column Tickets INTEGER"));
+        // The participants' group and tickets are in the schema; the prize groups not yet.
         env.exec(QStringLiteral("alter table tb_Prize add column Groups TEXT"));
         env.exec(QStringLiteral("alter table tb_Prize add column ExcludeGroups TEXT"));
         env.exec(QStringLiteral("insert into tb_Name(Title, GroupName, Tickets) values('A', "

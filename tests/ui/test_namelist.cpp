@@ -665,9 +665,12 @@ private Q_SLOTS:
     void aRefusedChangeIsToldInChinese_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("notDone");
-        QTest::newRow("清空全部名单") << "btnClean" << "名单没有清空";
-        QTest::newRow("清空中奖记录") << "btnCleanAllLucky" << "中奖记录没有清空";
-        QTest::newRow("删除") << "btnDelete" << "参选人没有删除";
+        QTest::newRow("清空全部名单") << "btnClean"
+                                      << "名单没有清空";
+        QTest::newRow("清空中奖记录") << "btnCleanAllLucky"
+                                      << "中奖记录没有清空";
+        QTest::newRow("删除") << "btnDelete"
+                              << "参选人没有删除";
     }
     void aRefusedChangeIsToldInChinese() {
         QFETCH(QString, button);

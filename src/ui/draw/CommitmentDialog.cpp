@@ -29,49 +29,49 @@ CommitmentDialog::CommitmentDialog(VerifiableSession& session, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    m_lblShortCode = new QLabel(this);
-    m_lblShortCode->setObjectName(QStringLiteral("lblShortCode"));
+    m_shortCodeLabel = new QLabel(this);
+    m_shortCodeLabel->setObjectName(QStringLiteral("lblShortCode"));
     QFont big = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     big.setPointSize(36);
     big.setBold(true);
-    m_lblShortCode->setFont(big);
-    m_lblShortCode->setAlignment(Qt::AlignCenter);
-    m_lblShortCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_shortCodeLabel->setFont(big);
+    m_shortCodeLabel->setAlignment(Qt::AlignCenter);
+    m_shortCodeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_lblCard = new QLabel(this);
-    m_lblCard->setObjectName(QStringLiteral("lblCard"));
-    m_lblCard->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_lblCard->setAlignment(Qt::AlignCenter);
-    m_lblCard->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_cardLabel = new QLabel(this);
+    m_cardLabel->setObjectName(QStringLiteral("lblCard"));
+    m_cardLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_cardLabel->setAlignment(Qt::AlignCenter);
+    m_cardLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_imgQrCode = new QLabel(this);
-    m_imgQrCode->setObjectName(QStringLiteral("imgQrCode"));
-    m_imgQrCode->setFixedSize(kQrPixels, kQrPixels);
-    m_imgQrCode->setAlignment(Qt::AlignCenter);
+    m_qrCodeImage = new QLabel(this);
+    m_qrCodeImage->setObjectName(QStringLiteral("imgQrCode"));
+    m_qrCodeImage->setFixedSize(kQrPixels, kQrPixels);
+    m_qrCodeImage->setAlignment(Qt::AlignCenter);
 
-    m_lblCounts = new QLabel(this);
-    m_lblCounts->setObjectName(QStringLiteral("lblCounts"));
-    m_lblCounts->setAlignment(Qt::AlignCenter);
+    m_countsLabel = new QLabel(this);
+    m_countsLabel->setObjectName(QStringLiteral("lblCounts"));
+    m_countsLabel->setAlignment(Qt::AlignCenter);
 
     auto* lblEntropy = new QLabel(QStringLiteral("现场随机数"), this);
     lblEntropy->setObjectName(QStringLiteral("lblEntropy"));
-    m_edtEntropy = new QLineEdit(this);
-    m_edtEntropy->setObjectName(QStringLiteral("edtEntropy"));
-    lblEntropy->setBuddy(m_edtEntropy);
-    m_btnConfirm = new QPushButton(QStringLiteral("确认并锁定"), this);
-    m_btnConfirm->setObjectName(QStringLiteral("btnConfirm"));
-    m_btnConfirm->setAutoDefault(false);
-    connect(m_btnConfirm, &QPushButton::clicked, this, [this] { confirmEntropy(); });
+    m_entropyEdit = new QLineEdit(this);
+    m_entropyEdit->setObjectName(QStringLiteral("edtEntropy"));
+    lblEntropy->setBuddy(m_entropyEdit);
+    m_confirmButton = new QPushButton(QStringLiteral("确认并锁定"), this);
+    m_confirmButton->setObjectName(QStringLiteral("btnConfirm"));
+    m_confirmButton->setAutoDefault(false);
+    connect(m_confirmButton, &QPushButton::clicked, this, [this] { confirmEntropy(); });
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(lblEntropy);
-    entry->addWidget(m_edtEntropy, 1);
-    entry->addWidget(m_btnConfirm);
+    entry->addWidget(m_entropyEdit, 1);
+    entry->addWidget(m_confirmButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lblShortCode);
-    layout->addWidget(m_lblCard);
-    layout->addWidget(m_imgQrCode, 0, Qt::AlignHCenter);
-    layout->addWidget(m_lblCounts);
+    layout->addWidget(m_shortCodeLabel);
+    layout->addWidget(m_cardLabel);
+    layout->addWidget(m_qrCodeImage, 0, Qt::AlignHCenter);
+    layout->addWidget(m_countsLabel);
     layout->addLayout(entry);
 }
 
@@ -81,27 +81,27 @@ void CommitmentDialog::showCommitment() {
     if (!m_session.open())
         return;
     const Proof& p = m_session.proof();
-    m_lblShortCode->setText(m_session.shortCode());
+    m_shortCodeLabel->setText(m_session.shortCode());
     // The card in two lines of 32 digits, so the window stays narrow.
-    m_lblCard->setText(QString::fromLatin1(p.card.left(32)) + QLatin1Char('\n') +
+    m_cardLabel->setText(QString::fromLatin1(p.card.left(32)) + QLatin1Char('\n') +
                        QString::fromLatin1(p.card.mid(32)));
     const QImage code = qrCode(VerifyScheme::cardCodeText(
         p.card, VerifyScheme::sha256Hex(p.roster), VerifyScheme::sha256Hex(p.prizes), p.commit));
     // Every module the same whole number of pixels, so it scans cleanly.
     const int scale = code.isNull() ? 1 : std::max(1, kQrPixels / code.width());
-    m_imgQrCode->setPixmap(QPixmap::fromImage(code.scaled(
+    m_qrCodeImage->setPixmap(QPixmap::fromImage(code.scaled(
         code.width() * scale, code.height() * scale, Qt::KeepAspectRatio, Qt::FastTransformation)));
-    m_lblCounts->setText(QStringLiteral("参与者 %1 人，奖项 %2 个")
+    m_countsLabel->setText(QStringLiteral("参与者 %1 人，奖项 %2 个")
                              .arg(m_session.state().participantCount())
                              .arg(m_session.state().prizeCount()));
     const bool confirmed = m_session.confirmed();
-    m_edtEntropy->setText(confirmed ? p.entropy : QString());
-    m_edtEntropy->setReadOnly(confirmed);
-    m_btnConfirm->setEnabled(!confirmed);
+    m_entropyEdit->setText(confirmed ? p.entropy : QString());
+    m_entropyEdit->setReadOnly(confirmed);
+    m_confirmButton->setEnabled(!confirmed);
 }
 
 bool CommitmentDialog::confirmEntropy() {
-    const QString refusal = m_session.confirm(m_edtEntropy->text());
+    const QString refusal = m_session.confirm(m_entropyEdit->text());
     if (!refusal.isEmpty()) {
         showError(refusal);
         return false;

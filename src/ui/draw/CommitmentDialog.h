@@ -29,10 +29,10 @@ public:
 
 private:
     VerifiableSession& m_session;
-    QLabel* m_lblShortCode = nullptr;
-    QLabel* m_lblCard = nullptr;
-    QLabel* m_imgQrCode = nullptr;
-    QLabel* m_lblCounts = nullptr;
-    QLineEdit* m_edtEntropy = nullptr;
-    QPushButton* m_btnConfirm = nullptr;
+    QLabel* m_shortCodeLabel = nullptr;
+    QLabel* m_cardLabel = nullptr;
+    QLabel* m_qrCodeImage = nullptr;
+    QLabel* m_countsLabel = nullptr;
+    QLineEdit* m_entropyEdit = nullptr;
+    QPushButton* m_confirmButton = nullptr;
 };

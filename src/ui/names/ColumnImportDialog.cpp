@@ -47,22 +47,22 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
     setModal(true);
     resize(760, 620);
 
-    m_lblInfo = new QLabel(QStringLiteral("名单共 %1 行、%2 列。请指定各列的内容，"
+    m_infoLabel = new QLabel(QStringLiteral("名单共 %1 行、%2 列。请指定各列的内容，"
                                           "下表是将要保存的前 %3 人。")
                                .arg(rows.size())
                                .arg(m_columns)
                                .arg(kPreviewRows),
                            this);
-    m_lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    m_lblInfo->setWordWrap(true);
+    m_infoLabel->setObjectName(QStringLiteral("lblInfo"));
+    m_infoLabel->setWordWrap(true);
 
-    m_cbbNameColumn = columnBox("cbbNameColumn", QString());
-    m_cbbGroupColumn = columnBox("cbbGroupColumn", QStringLiteral("（无）"));
-    m_cbbTicketsColumn = columnBox("cbbTicketsColumn", QStringLiteral("（无，每人 1 张）"));
-    m_cbbPhotoColumn = columnBox("cbbPhotoColumn", QStringLiteral("（无）"));
-    m_cbbComposeColumn = columnBox("cbbComposeColumn", QStringLiteral("（只用名字）"));
-    m_chkHeader = new QCheckBox(QStringLiteral("第一行是标题"), this);
-    m_chkHeader->setObjectName(QStringLiteral("chkHeader"));
+    m_nameColumnCombo = columnBox("cbbNameColumn", QString());
+    m_groupColumnCombo = columnBox("cbbGroupColumn", QStringLiteral("（无）"));
+    m_ticketsColumnCombo = columnBox("cbbTicketsColumn", QStringLiteral("（无，每人 1 张）"));
+    m_photoColumnCombo = columnBox("cbbPhotoColumn", QStringLiteral("（无）"));
+    m_composeColumnCombo = columnBox("cbbComposeColumn", QStringLiteral("（只用名字）"));
+    m_headerCheck = new QCheckBox(QStringLiteral("第一行是标题"), this);
+    m_headerCheck->setObjectName(QStringLiteral("chkHeader"));
 
     auto* form = new QFormLayout;
     auto row = [&](const char* name, const QString& caption, QWidget* field) {
@@ -70,12 +70,12 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
         label->setObjectName(QLatin1String(name));
         form->addRow(label, field);
     };
-    row("lblNameColumn", QStringLiteral("名字（必选）："), m_cbbNameColumn);
-    row("lblGroupColumn", QStringLiteral("部门："), m_cbbGroupColumn);
-    row("lblTicketsColumn", QStringLiteral("抽奖券数："), m_cbbTicketsColumn);
-    row("lblPhotoColumn", QStringLiteral("照片："), m_cbbPhotoColumn);
-    row("lblComposeColumn", QStringLiteral("显示为名字（…）："), m_cbbComposeColumn);
-    form->addRow(QString(), m_chkHeader);
+    row("lblNameColumn", QStringLiteral("名字（必选）："), m_nameColumnCombo);
+    row("lblGroupColumn", QStringLiteral("部门："), m_groupColumnCombo);
+    row("lblTicketsColumn", QStringLiteral("抽奖券数："), m_ticketsColumnCombo);
+    row("lblPhotoColumn", QStringLiteral("照片："), m_photoColumnCombo);
+    row("lblComposeColumn", QStringLiteral("显示为名字（…）："), m_composeColumnCombo);
+    form->addRow(QString(), m_headerCheck);
 
     m_tblPreview = new QTableWidget(0, 4, this);
     m_tblPreview->setObjectName(QStringLiteral("tblPreview"));
@@ -88,39 +88,39 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
     m_tblPreview->setColumnWidth(1, 260);
     m_tblPreview->setColumnWidth(2, 180);
 
-    m_lblSummary = new QLabel(this);
-    m_lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    m_lblSummary->setWordWrap(true);
-    m_mmSkipped = new QPlainTextEdit(this);
-    m_mmSkipped->setObjectName(QStringLiteral("mmSkipped"));
-    m_mmSkipped->setReadOnly(true);
-    m_mmSkipped->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_mmSkipped->setMaximumHeight(120);
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setObjectName(QStringLiteral("lblSummary"));
+    m_summaryLabel->setWordWrap(true);
+    m_skippedText = new QPlainTextEdit(this);
+    m_skippedText->setObjectName(QStringLiteral("mmSkipped"));
+    m_skippedText->setReadOnly(true);
+    m_skippedText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_skippedText->setMaximumHeight(120);
 
-    m_btnOk = new QPushButton(QStringLiteral("导入"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("导入"), this);
+    m_okButton->setObjectName(QStringLiteral("btnOk"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lblInfo);
+    layout->addWidget(m_infoLabel);
     layout->addLayout(form);
     layout->addWidget(m_tblPreview, 1);
-    layout->addWidget(m_lblSummary);
-    layout->addWidget(m_mmSkipped);
+    layout->addWidget(m_summaryLabel);
+    layout->addWidget(m_skippedText);
     layout->addLayout(buttons);
 
-    for (QComboBox* box : {m_cbbNameColumn, m_cbbGroupColumn, m_cbbTicketsColumn, m_cbbPhotoColumn,
-                           m_cbbComposeColumn})
+    for (QComboBox* box : {m_nameColumnCombo, m_groupColumnCombo, m_ticketsColumnCombo, m_photoColumnCombo,
+                           m_composeColumnCombo})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(m_chkHeader, &QCheckBox::toggled, this, [this] { refresh(); });
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_headerCheck, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     setMapping(ColumnImport::guessMapping(rows));
 }
@@ -143,23 +143,23 @@ QComboBox* ColumnImportDialog::columnBox(const char* name, const QString& noneTe
 
 Mapping ColumnImportDialog::mapping() const {
     Mapping m;
-    m.name = qMax(columnOf(m_cbbNameColumn, false), 0);
-    m.group = columnOf(m_cbbGroupColumn, true);
-    m.tickets = columnOf(m_cbbTicketsColumn, true);
-    m.photo = columnOf(m_cbbPhotoColumn, true);
-    m.composeWith = columnOf(m_cbbComposeColumn, true);
-    m.header = m_chkHeader->isChecked();
+    m.name = qMax(columnOf(m_nameColumnCombo, false), 0);
+    m.group = columnOf(m_groupColumnCombo, true);
+    m.tickets = columnOf(m_ticketsColumnCombo, true);
+    m.photo = columnOf(m_photoColumnCombo, true);
+    m.composeWith = columnOf(m_composeColumnCombo, true);
+    m.header = m_headerCheck->isChecked();
     return m;
 }
 
 void ColumnImportDialog::setMapping(const Mapping& m) {
     m_updating = true;
-    setColumnOf(m_cbbNameColumn, m.name, false);
-    setColumnOf(m_cbbGroupColumn, m.group, true);
-    setColumnOf(m_cbbTicketsColumn, m.tickets, true);
-    setColumnOf(m_cbbPhotoColumn, m.photo, true);
-    setColumnOf(m_cbbComposeColumn, m.composeWith, true);
-    m_chkHeader->setChecked(m.header);
+    setColumnOf(m_nameColumnCombo, m.name, false);
+    setColumnOf(m_groupColumnCombo, m.group, true);
+    setColumnOf(m_ticketsColumnCombo, m.tickets, true);
+    setColumnOf(m_photoColumnCombo, m.photo, true);
+    setColumnOf(m_composeColumnCombo, m.composeWith, true);
+    m_headerCheck->setChecked(m.header);
     m_updating = false;
     refresh();
 }
@@ -180,7 +180,7 @@ void ColumnImportDialog::refresh() {
     }
 
     const ColumnImport::Prepared& p = m_prepared;
-    m_lblSummary->setText(QStringLiteral("将导入 %1 人。不导入：重复 %2 行，没有名字 %3 行，"
+    m_summaryLabel->setText(QStringLiteral("将导入 %1 人。不导入：重复 %2 行，没有名字 %3 行，"
                                          "抽奖券数无效 %4 行，含有控制字符 %5 行。")
                               .arg(entries.size())
                               .arg(p.duplicates.size())
@@ -210,6 +210,6 @@ void ColumnImportDialog::refresh() {
     }
     if (total > lines.size())
         lines << QStringLiteral("……另有 %1 行未列出").arg(total - lines.size());
-    m_mmSkipped->setPlainText(lines.join(u'\n'));
-    m_btnOk->setEnabled(!entries.isEmpty());
+    m_skippedText->setPlainText(lines.join(u'\n'));
+    m_okButton->setEnabled(!entries.isEmpty());
 }

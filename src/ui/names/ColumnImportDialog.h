@@ -39,16 +39,16 @@ private:
     ColumnImport::Prepared m_prepared;
     bool m_updating = false;
 
-    QLabel* m_lblInfo = nullptr;
-    QComboBox* m_cbbNameColumn = nullptr;
-    QComboBox* m_cbbGroupColumn = nullptr;
-    QComboBox* m_cbbTicketsColumn = nullptr;
-    QComboBox* m_cbbPhotoColumn = nullptr;
-    QComboBox* m_cbbComposeColumn = nullptr;
-    QCheckBox* m_chkHeader = nullptr;
+    QLabel* m_infoLabel = nullptr;
+    QComboBox* m_nameColumnCombo = nullptr;
+    QComboBox* m_groupColumnCombo = nullptr;
+    QComboBox* m_ticketsColumnCombo = nullptr;
+    QComboBox* m_photoColumnCombo = nullptr;
+    QComboBox* m_composeColumnCombo = nullptr;
+    QCheckBox* m_headerCheck = nullptr;
     QTableWidget* m_tblPreview = nullptr;
-    QLabel* m_lblSummary = nullptr;
-    QPlainTextEdit* m_mmSkipped = nullptr;
-    QPushButton* m_btnOk = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    QLabel* m_summaryLabel = nullptr;
+    QPlainTextEdit* m_skippedText = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -58,16 +58,16 @@ ListColumnDialog::ListColumnDialog(const Table& table, const QString& fileName, 
     const int columns = ListFileReader::columnCount(table);
     const int shownRows = int(qMin<qsizetype>(table.size(), kPreviewRows));
 
-    m_lblInfo = new QLabel(this);
-    m_lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    m_lblInfo->setWordWrap(true);
+    m_infoLabel = new QLabel(this);
+    m_infoLabel->setObjectName(QStringLiteral("lblInfo"));
+    m_infoLabel->setWordWrap(true);
     QString info = QStringLiteral("文件“%1”共 %2 行、%3 列，请选择参选人名单所在的列。")
                        .arg(QFileInfo(fileName).fileName())
                        .arg(table.size())
                        .arg(columns);
     if (table.size() > shownRows)
         info += QStringLiteral("下表显示前 %1 行。").arg(shownRows);
-    m_lblInfo->setText(info);
+    m_infoLabel->setText(info);
 
     m_tblPreview = new QTableWidget(shownRows, columns, this);
     m_tblPreview->setObjectName(QStringLiteral("tblPreview"));
@@ -87,8 +87,8 @@ ListColumnDialog::ListColumnDialog(const Table& table, const QString& fileName, 
 
     auto* lblColumn = new QLabel(QStringLiteral("名单所在列："), this);
     lblColumn->setObjectName(QStringLiteral("lblColumn"));
-    m_cbbColumn = new QComboBox(this);
-    m_cbbColumn->setObjectName(QStringLiteral("cbbColumn"));
+    m_columnCombo = new QComboBox(this);
+    m_columnCombo->setObjectName(QStringLiteral("cbbColumn"));
     for (int c = 0; c < columns; ++c) {
         QString item = QStringLiteral("%1 列").arg(letters.at(c));
         const QString first = table.isEmpty() || c >= table.first().size()
@@ -96,64 +96,64 @@ ListColumnDialog::ListColumnDialog(const Table& table, const QString& fileName, 
                                   : elided(table.first().at(c), 20);
         if (!first.isEmpty())
             item += QStringLiteral("（%1）").arg(first);
-        m_cbbColumn->addItem(item);
+        m_columnCombo->addItem(item);
     }
-    m_chkHeader = new QCheckBox(QStringLiteral("第一行是标题"), this);
-    m_chkHeader->setObjectName(QStringLiteral("chkHeader"));
+    m_headerCheck = new QCheckBox(QStringLiteral("第一行是标题"), this);
+    m_headerCheck->setObjectName(QStringLiteral("chkHeader"));
 
-    m_lblCount = new QLabel(this);
-    m_lblCount->setObjectName(QStringLiteral("lblCount"));
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(QStringLiteral("lblCount"));
 
-    m_btnOk = new QPushButton(QStringLiteral("确定"), this);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnOk->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QStringLiteral("btnOk"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(lblColumn);
-    choice->addWidget(m_cbbColumn, 1);
+    choice->addWidget(m_columnCombo, 1);
     choice->addSpacing(16);
-    choice->addWidget(m_chkHeader);
+    choice->addWidget(m_headerCheck);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_lblCount, 1);
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_countLabel, 1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_lblInfo);
+    layout->addWidget(m_infoLabel);
     layout->addWidget(m_tblPreview, 1);
     layout->addLayout(choice);
     layout->addLayout(buttons);
 
-    connect(m_cbbColumn, &QComboBox::currentIndexChanged, this, [this] { showChoice(); });
-    connect(m_chkHeader, &QCheckBox::toggled, this, [this] { showChoice(); });
+    connect(m_columnCombo, &QComboBox::currentIndexChanged, this, [this] { showChoice(); });
+    connect(m_headerCheck, &QCheckBox::toggled, this, [this] { showChoice(); });
     // Clicking into the preview picks that column.
     connect(m_tblPreview, &QTableWidget::currentCellChanged, this,
             [this](int, int c) { setColumn(c); });
     connect(m_tblPreview->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { setColumn(c); });
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_cbbColumn->setCurrentIndex(ListFileReader::firstNonEmptyColumn(table));
+    m_columnCombo->setCurrentIndex(ListFileReader::firstNonEmptyColumn(table));
     showChoice();
 }
 
 int ListColumnDialog::column() const {
-    return qMax(m_cbbColumn->currentIndex(), 0);
+    return qMax(m_columnCombo->currentIndex(), 0);
 }
 
 void ListColumnDialog::setColumn(int column) {
-    if (column >= 0 && column < m_cbbColumn->count())
-        m_cbbColumn->setCurrentIndex(column);
+    if (column >= 0 && column < m_columnCombo->count())
+        m_columnCombo->setCurrentIndex(column);
 }
 
 bool ListColumnDialog::skipHeader() const {
-    return m_chkHeader->isChecked();
+    return m_headerCheck->isChecked();
 }
 
 void ListColumnDialog::setSkipHeader(bool skip) {
-    m_chkHeader->setChecked(skip);
+    m_headerCheck->setChecked(skip);
 }
 
 QStringList ListColumnDialog::lines() const {
@@ -172,8 +172,8 @@ void ListColumnDialog::showChoice() {
         if (QTableWidgetItem* item = m_tblPreview->item(0, col))
             item->setForeground(headerColour);
     const int count = lineCount(m_table, c, skipHeader());
-    m_lblCount->setText(QStringLiteral("将读取 %1 行").arg(count));
-    m_btnOk->setEnabled(count > 0);
+    m_countLabel->setText(QStringLiteral("将读取 %1 行").arg(count));
+    m_okButton->setEnabled(count > 0);
 }
 
 std::optional<QStringList> readListFromFile(QWidget* parent) {

@@ -34,13 +34,13 @@ private:
     void showChoice();
 
     const ListFileReader::Table& m_table;
-    QLabel* m_lblInfo;
+    QLabel* m_infoLabel;
     QTableWidget* m_tblPreview;
-    QComboBox* m_cbbColumn;
-    QCheckBox* m_chkHeader;
-    QLabel* m_lblCount;
-    QPushButton* m_btnOk;
-    QPushButton* m_btnCancel;
+    QComboBox* m_columnCombo;
+    QCheckBox* m_headerCheck;
+    QLabel* m_countLabel;
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
 };
 
 // Asks for a list file and reads it. Returns the lines for the import text

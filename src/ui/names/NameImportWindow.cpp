@@ -39,9 +39,9 @@ NameImportWindow::NameImportWindow(Store& store, QWidget* parent)
 void NameImportWindow::buildControls() {
     resize(860, 600);
 
-    m_grpEdit = new QGroupBox(QStringLiteral("第一步：编辑名单"), this);
-    m_grpEdit->setObjectName(QStringLiteral("grpEdit"));
-    m_lblNote = redLabel(m_grpEdit, "lblNote",
+    m_editGroup = new QGroupBox(QStringLiteral("第一步：编辑名单"), this);
+    m_editGroup->setObjectName(QStringLiteral("grpEdit"));
+    m_noteLabel = redLabel(m_editGroup, "lblNote",
                          QStringList{QStringLiteral("注意: "),
                                      QStringLiteral("1. 把 txt 或 Excel等等 "
                                                     "里面的名单内容复制粘贴到左下侧的输入框中；"),
@@ -53,80 +53,80 @@ void NameImportWindow::buildControls() {
                                                     "保存名单前建议进行名单等长处理。"),
                                      QString(), QString(), QString()}
                              .join(QLatin1Char('\n')));
-    auto* rowCaption = new QLabel(QStringLiteral("当前总行数:"), m_grpEdit);
+    auto* rowCaption = new QLabel(QStringLiteral("当前总行数:"), m_editGroup);
     rowCaption->setObjectName(QStringLiteral("lblRowCountCaption"));
-    m_lblRowCount = redLabel(m_grpEdit, "lblRowCount", QStringLiteral("4"));
-    m_btnReadFile = new QPushButton(QStringLiteral("从文件读取…"), m_grpEdit);
-    m_btnReadFile->setObjectName(QStringLiteral("btnReadFile"));
-    m_btnReadFile->setAutoDefault(false);
-    m_mmName = new QPlainTextEdit(m_grpEdit);
-    m_mmName->setObjectName(QStringLiteral("mmName"));
+    m_rowCountLabel = redLabel(m_editGroup, "lblRowCount", QStringLiteral("4"));
+    m_readFileButton = new QPushButton(QStringLiteral("从文件读取…"), m_editGroup);
+    m_readFileButton->setObjectName(QStringLiteral("btnReadFile"));
+    m_readFileButton->setAutoDefault(false);
+    m_nameText = new QPlainTextEdit(m_editGroup);
+    m_nameText->setObjectName(QStringLiteral("mmName"));
     // One line of the area is one participant, however long.
-    m_mmName->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_mmName->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont big = m_mmName->font();
+    m_nameText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_nameText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont big = m_nameText->font();
     // Latin and Chinese names in one face, so the lines look alike.
     if (!cjkFallbackFamily().isEmpty())
         big.setFamilies({cjkFallbackFamily(), big.family()});
     big.setPointSize(16);
     big.setBold(true);
-    m_mmName->setFont(big);
-    m_mmName->setPlainText(QString::fromUtf16(kSampleLines));
+    m_nameText->setFont(big);
+    m_nameText->setPlainText(QString::fromUtf16(kSampleLines));
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(rowCaption);
-    countRow->addWidget(m_lblRowCount);
+    countRow->addWidget(m_rowCountLabel);
     countRow->addStretch(1);
-    countRow->addWidget(m_btnReadFile);
-    auto* editLayout = new QVBoxLayout(m_grpEdit);
-    editLayout->addWidget(m_lblNote);
+    countRow->addWidget(m_readFileButton);
+    auto* editLayout = new QVBoxLayout(m_editGroup);
+    editLayout->addWidget(m_noteLabel);
     editLayout->addLayout(countRow);
-    editLayout->addWidget(m_mmName, 1);
+    editLayout->addWidget(m_nameText, 1);
 
-    m_grpImport = new QGroupBox(QStringLiteral("第二步：导入名单"), this);
-    m_grpImport->setObjectName(QStringLiteral("grpImport"));
-    m_grpImport->setFixedWidth(220);
+    m_importGroup = new QGroupBox(QStringLiteral("第二步：导入名单"), this);
+    m_importGroup->setObjectName(QStringLiteral("grpImport"));
+    m_importGroup->setFixedWidth(220);
     auto* counters = new QGridLayout;
     auto counter = [&](int row, const char* captionName, const QString& caption, const char* name) {
-        auto* c = new QLabel(caption, m_grpImport);
+        auto* c = new QLabel(caption, m_importGroup);
         c->setObjectName(QLatin1String(captionName));
         counters->addWidget(c, row, 0);
-        QLabel* value = redLabel(m_grpImport, name, QStringLiteral("0"));
+        QLabel* value = redLabel(m_importGroup, name, QStringLiteral("0"));
         counters->addWidget(value, row, 1);
         return value;
     };
-    m_lblSaveCount = counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
-    m_lblRepeatCount =
+    m_saveCountLabel = counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
+    m_repeatCountLabel =
         counter(1, "lblRepeatCaption", QStringLiteral("排除重复记录:"), "lblRepeatCount");
-    m_lblEmptyCount =
+    m_emptyCountLabel =
         counter(2, "lblEmptyCaption", QStringLiteral("排除空行记录:"), "lblEmptyCount");
     counters->setColumnStretch(1, 1);
-    m_btnImport = new QPushButton(QStringLiteral("导入左侧名单"), m_grpImport);
-    m_btnImport->setObjectName(QStringLiteral("btnImport"));
-    m_btnImport->setDefault(true);
-    m_btnClean = new QPushButton(QStringLiteral("清空左侧名单"), m_grpImport);
-    m_btnClean->setObjectName(QStringLiteral("btnClean"));
-    m_btnClean->setAutoDefault(false);
-    m_prgProgress = new RunProgressBar(m_grpImport);
-    auto* importLayout = new QVBoxLayout(m_grpImport);
+    m_importButton = new QPushButton(QStringLiteral("导入左侧名单"), m_importGroup);
+    m_importButton->setObjectName(QStringLiteral("btnImport"));
+    m_importButton->setDefault(true);
+    m_cleanButton = new QPushButton(QStringLiteral("清空左侧名单"), m_importGroup);
+    m_cleanButton->setObjectName(QStringLiteral("btnClean"));
+    m_cleanButton->setAutoDefault(false);
+    m_progressBar = new RunProgressBar(m_importGroup);
+    auto* importLayout = new QVBoxLayout(m_importGroup);
     importLayout->addLayout(counters);
     importLayout->addSpacing(12);
-    importLayout->addWidget(m_btnImport);
-    importLayout->addWidget(m_btnClean);
-    importLayout->addWidget(m_prgProgress);
+    importLayout->addWidget(m_importButton);
+    importLayout->addWidget(m_cleanButton);
+    importLayout->addWidget(m_progressBar);
     importLayout->addStretch(1);
     buildStopButton();
 
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_grpEdit, 1);
-    layout->addWidget(m_grpImport);
+    layout->addWidget(m_editGroup, 1);
+    layout->addWidget(m_importGroup);
 
-    connect(m_btnImport, &QPushButton::clicked, this,
+    connect(m_importButton, &QPushButton::clicked, this,
             [this] { runUserAction([this] { importLines(); }); });
-    connect(m_btnClean, &QPushButton::clicked, this, [this] { clearText(); });
-    connect(m_btnReadFile, &QPushButton::clicked, this,
+    connect(m_cleanButton, &QPushButton::clicked, this, [this] { clearText(); });
+    connect(m_readFileButton, &QPushButton::clicked, this,
             [this] { runUserAction([this] { readFromFile(); }); });
-    connect(m_mmName, &QPlainTextEdit::textChanged, this, [this] { updateLineCount(); });
+    connect(m_nameText, &QPlainTextEdit::textChanged, this, [this] { updateLineCount(); });
 
     // The window sees keys before its controls (Esc, Enter).
     for (QWidget* child : findChildren<QWidget*>())
@@ -135,13 +135,13 @@ void NameImportWindow::buildControls() {
 
 // "取消" sits under the progress bar and works only while an import goes.
 void NameImportWindow::buildStopButton() {
-    m_btnStop = new QPushButton(QStringLiteral("取消"), m_grpImport);
-    m_btnStop->setObjectName(QStringLiteral("btnStop"));
-    m_btnStop->setAutoDefault(false);
-    m_btnStop->setEnabled(false);
-    auto* layout = static_cast<QVBoxLayout*>(m_grpImport->layout());
-    layout->insertWidget(layout->indexOf(m_prgProgress) + 1, m_btnStop);
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { stopImport(); });
+    m_stopButton = new QPushButton(QStringLiteral("取消"), m_importGroup);
+    m_stopButton->setObjectName(QStringLiteral("btnStop"));
+    m_stopButton->setAutoDefault(false);
+    m_stopButton->setEnabled(false);
+    auto* layout = static_cast<QVBoxLayout*>(m_importGroup->layout());
+    layout->insertWidget(layout->indexOf(m_progressBar) + 1, m_stopButton);
+    connect(m_stopButton, &QPushButton::clicked, this, [this] { stopImport(); });
 }
 
 void NameImportWindow::stopImport() {
@@ -162,15 +162,15 @@ bool NameImportWindow::refuseWhileRoundRuns() {
 }
 
 void NameImportWindow::updateLineCount() {
-    m_lblRowCount->setText(
-        QString::number(NameImport::countLines(m_mmName->document()->toRawText())));
+    m_rowCountLabel->setText(
+        QString::number(NameImport::countLines(m_nameText->document()->toRawText())));
 }
 
 void NameImportWindow::clearText() {
     if (m_busy)
         return;
-    m_mmName->clear();
-    m_lblRowCount->setText(QStringLiteral("0"));
+    m_nameText->clear();
+    m_rowCountLabel->setText(QStringLiteral("0"));
 }
 
 void NameImportWindow::readFromFile() {
@@ -178,7 +178,7 @@ void NameImportWindow::readFromFile() {
         return;
     const std::optional<QStringList> lines = readListFile();
     if (lines)
-        m_mmName->setPlainText(lines->join(QLatin1Char('\n')));
+        m_nameText->setPlainText(lines->join(QLatin1Char('\n')));
 }
 
 void NameImportWindow::importLines() {
@@ -187,7 +187,7 @@ void NameImportWindow::importLines() {
     if (refuseWhileRoundRuns())
         return;
     // The text as it is now; the area cannot change until the import ends.
-    const QString text = m_mmName->document()->toRawText();
+    const QString text = m_nameText->document()->toRawText();
     // Tabs between texts are columns of a spreadsheet: the operator says which
     // column holds what before anything is stored.
     const bool byColumns = ColumnImport::hasColumns(text);
@@ -199,9 +199,9 @@ void NameImportWindow::importLines() {
             return;
         prepared = dialog.prepared();
     }
-    for (QLabel* l : {m_lblSaveCount, m_lblRepeatCount, m_lblEmptyCount})
+    for (QLabel* l : {m_saveCountLabel, m_repeatCountLabel, m_emptyCountLabel})
         l->setText(QStringLiteral("0"));
-    m_prgProgress->restart();
+    m_progressBar->restart();
     m_stopRequested = false;
     setBusy(true);
     // The draw is free again however the import ends.
@@ -213,13 +213,13 @@ void NameImportWindow::importLines() {
     const qint64 leftOutDuplicates = prepared.duplicates.size();
     const qint64 leftOutBlanks = prepared.blanks.size();
     auto show = [&](const NameCounts& c) {
-        m_lblSaveCount->setText(QString::number(c.stored));
-        m_lblRepeatCount->setText(QString::number(c.duplicates + leftOutDuplicates));
-        m_lblEmptyCount->setText(QString::number(c.empty + leftOutBlanks));
+        m_saveCountLabel->setText(QString::number(c.stored));
+        m_repeatCountLabel->setText(QString::number(c.duplicates + leftOutDuplicates));
+        m_emptyCountLabel->setText(QString::number(c.empty + leftOutBlanks));
     };
     const RunPause pause = [&](const RunProgress& p) {
         show(p.counts);
-        m_prgProgress->showProgress(p);
+        m_progressBar->showProgress(p);
         QCoreApplication::processEvents();
     };
     const RunStop stop = [this] { return m_stopRequested; };
@@ -227,7 +227,7 @@ void NameImportWindow::importLines() {
         byColumns ? ColumnImport::store(m_store, prepared.entries, pause, stop)
                   : NameImport::importNames(m_store, NameImport::splitLines(text), pause, stop);
     show(result.counts);
-    m_prgProgress->finish(result);
+    m_progressBar->finish(result);
     setBusy(false);
     Q_EMIT storingFinished();
     if (m_closeAfterRun) {
@@ -248,10 +248,10 @@ void NameImportWindow::importLines() {
 
 void NameImportWindow::setBusy(bool busy) {
     m_busy = busy;
-    m_mmName->setReadOnly(busy);
-    for (QPushButton* b : {m_btnImport, m_btnClean, m_btnReadFile})
+    m_nameText->setReadOnly(busy);
+    for (QPushButton* b : {m_importButton, m_cleanButton, m_readFileButton})
         b->setEnabled(!busy);
-    m_btnStop->setEnabled(busy);
+    m_stopButton->setEnabled(busy);
     Q_EMIT busyChanged(busy);
     if (busy)
         Q_EMIT bulkWorkStarted();
@@ -268,10 +268,10 @@ bool NameImportWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         // Enter belongs to the text area; elsewhere it clicks the focused
         // button, or the default one.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched != m_mmName &&
-            watched != m_mmName->viewport()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && watched != m_nameText &&
+            watched != m_nameText->viewport()) {
             auto* focused = qobject_cast<QPushButton*>(watched);
-            (focused ? focused : m_btnImport)->click();
+            (focused ? focused : m_importButton)->click();
             return true;
         }
     }
@@ -284,7 +284,7 @@ void NameImportWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_btnImport->click();
+        m_importButton->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -69,17 +69,17 @@ private:
     bool m_closeAfterRun = false;
     bool m_placed = false; // centred over its owner at the first show
 
-    QGroupBox* m_grpEdit = nullptr;
-    QLabel* m_lblNote = nullptr;
-    QLabel* m_lblRowCount = nullptr;
-    QPushButton* m_btnReadFile = nullptr;
-    QPlainTextEdit* m_mmName = nullptr;
-    QGroupBox* m_grpImport = nullptr;
-    QLabel* m_lblSaveCount = nullptr;
-    QLabel* m_lblRepeatCount = nullptr;
-    QLabel* m_lblEmptyCount = nullptr;
-    QPushButton* m_btnImport = nullptr;
-    QPushButton* m_btnClean = nullptr;
-    QPushButton* m_btnStop = nullptr;
-    RunProgressBar* m_prgProgress = nullptr;
+    QGroupBox* m_editGroup = nullptr;
+    QLabel* m_noteLabel = nullptr;
+    QLabel* m_rowCountLabel = nullptr;
+    QPushButton* m_readFileButton = nullptr;
+    QPlainTextEdit* m_nameText = nullptr;
+    QGroupBox* m_importGroup = nullptr;
+    QLabel* m_saveCountLabel = nullptr;
+    QLabel* m_repeatCountLabel = nullptr;
+    QLabel* m_emptyCountLabel = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_cleanButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    RunProgressBar* m_progressBar = nullptr;
 };

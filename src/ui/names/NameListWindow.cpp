@@ -37,12 +37,12 @@ NameListWindow::NameListWindow(Store& store, QWidget* parent)
     setObjectName(QStringLiteral("frmName"));
     setWindowTitle(QStringLiteral("设置名单"));
     buildControls();
-    m_adapter = new GridAdapter(findChild<QTableView*>(QStringLiteral("vst")), true, this);
-    m_adapter->onEditing = [](int, int column) { return column == kColTitle; };
-    m_adapter->onNewText = [this](int row, int column, const QString& text) {
+    m_list = new GridAdapter(findChild<QTableView*>(QStringLiteral("vst")), true, this);
+    m_list->onEditing = [](int, int column) { return column == kColTitle; };
+    m_list->onNewText = [this](int row, int column, const QString& text) {
         storeEditedText(row, column, text);
     };
-    connect(m_adapter, &GridAdapter::clicked, this,
+    connect(m_list, &GridAdapter::clicked, this,
             [this] { runUserAction([this] { editClickedCell(); }); });
     initColumns();
 }
@@ -100,13 +100,13 @@ void NameListWindow::buildControls() {
 }
 
 void NameListWindow::initColumns() {
-    m_adapter->clearColumns();
-    m_adapter->beginUpdate();
-    m_adapter->addColumn(QStringLiteral("序号"), 70, true);
-    m_adapter->addColumn(QStringLiteral("id"), 30, false);
-    m_adapter->addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
-    m_adapter->addColumn(QStringLiteral("中奖奖项"), 150, true);
-    m_adapter->endUpdate();
+    m_list->clearColumns();
+    m_list->beginUpdate();
+    m_list->addColumn(QStringLiteral("序号"), 70, true);
+    m_list->addColumn(QStringLiteral("id"), 30, false);
+    m_list->addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
+    m_list->addColumn(QStringLiteral("中奖奖项"), 150, true);
+    m_list->endUpdate();
 }
 
 void NameListWindow::loadNameList(bool winnersOnly) {
@@ -128,12 +128,12 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     std::vector<qint64> ids =
         m_store.participantIds(winnersOnly, [pump = EventPump()]() mutable { pump(); });
     m_winnersOnly = winnersOnly;
-    m_adapter->clear();
-    m_adapter->beginUpdate();
-    m_adapter->setRowSource(std::make_unique<ParticipantRows>(
+    m_list->clear();
+    m_list->beginUpdate();
+    m_list->setRowSource(std::make_unique<ParticipantRows>(
         m_store, std::move(ids), [this](bool reading) { showReading(reading); },
         [pump = EventPump()]() mutable { pump(); }));
-    m_adapter->endUpdate();
+    m_list->endUpdate();
     done.dismiss();
     setEnabled(true);
     m_loading = false;
@@ -141,7 +141,7 @@ void NameListWindow::loadNameList(bool winnersOnly) {
 }
 
 QString NameListWindow::countTitle() const {
-    return QStringLiteral("已录入名单 - 共 ") + QString::number(m_adapter->rowCount()) +
+    return QStringLiteral("已录入名单 - 共 ") + QString::number(m_list->rowCount()) +
            QStringLiteral(" 个参选人");
 }
 
@@ -169,29 +169,30 @@ void NameListWindow::search() {
                                                             QStringLiteral("关键字："), QString());
     if (!text)
         return;
-    m_adapter->selectRow(m_adapter->findRow(kColTitle, *text, true), true);
+    m_list->selectRow(m_list->findRow(kColTitle, *text, true), true);
 }
 
 void NameListWindow::addRow() {
     // Stored once its text is typed (storeEditedText); gone at the next load otherwise.
-    m_adapter->addRows(1);
-    m_adapter->selectLastRow();
+    m_list->addRows(1);
+    m_list->selectLastRow();
 }
 
 void NameListWindow::deleteSelected() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0)
         return;
-    const std::optional<qint64> id = parseId(m_adapter->cell(kColId, row));
-    const QString title = m_adapter->cell(kColTitle, row);
+    const std::optional<qint64> id = parseId(m_list->cell(kColId, row));
+    const QString title = m_list->cell(kColTitle, row);
     // An unstored row has no id: nothing to delete, the reload drops it.
     const std::optional<Winner> won = id ? m_store.winner(*id) : std::nullopt;
     if (!won) {
         if (!askYesNoDefaultNo(QStringLiteral("删除后不能恢复，是否确定删除：") +
                                isolateText(title) + QStringLiteral(" ？")))
             return;
-        if (id && reportStoreResult(QStringLiteral("参选人没有删除"), m_store.deleteName(*id)))
-            Q_EMIT winnersChanged();
+        // No winner: the draw screen has nothing to change.
+        if (id)
+            reportStoreResult(QStringLiteral("参选人没有删除"), m_store.deleteName(*id));
         loadNameList(false);
         return;
     }
@@ -229,10 +230,10 @@ void NameListWindow::clearWinners() {
 }
 
 void NameListWindow::voidSelectedWinner() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0)
         return;
-    const std::optional<qint64> id = parseId(m_adapter->cell(kColId, row));
+    const std::optional<qint64> id = parseId(m_list->cell(kColId, row));
     if (!id)
         return; // a row never stored has won nothing
     const QString rolling =
@@ -248,7 +249,7 @@ void NameListWindow::voidSelectedWinner() {
     // The prize as the database has it now, which the list may no longer show.
     const std::optional<Winner> won = m_store.winner(*id);
     if (!won) {
-        showError(QStringLiteral("“") + m_adapter->cell(kColTitle, row) +
+        showError(QStringLiteral("“") + m_list->cell(kColTitle, row) +
                   QStringLiteral("”没有中奖，不能作废。"));
         loadNameList(m_winnersOnly);
         return;
@@ -293,7 +294,7 @@ void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {
         if (writing)
             showReading(false);
     });
-    exportGridToText(m_adapter, name, Settings::exportCodec(),
+    exportGridToText(m_list, name, Settings::exportCodec(),
                      [this, &writing, pump = EventPump()]() mutable {
                          if (!writing) {
                              writing = true;
@@ -306,11 +307,11 @@ void NameListWindow::exportList(bool winnersOnly, const QString& namePrefix) {
 // Grid -------------------------------------------------------------------
 
 void NameListWindow::editClickedCell() {
-    const int row = m_adapter->focusedRow();
-    const int column = m_adapter->focusedColumn();
+    const int row = m_list->focusedRow();
+    const int column = m_list->focusedColumn();
     if (row < 0 || column == kColNumber)
         return;
-    m_adapter->editCell(row, column); // onEditing decides
+    m_list->editCell(row, column); // onEditing decides
 }
 
 void NameListWindow::storeEditedText(int row, int column, const QString& text) {
@@ -320,11 +321,11 @@ void NameListWindow::storeEditedText(int row, int column, const QString& text) {
         showError(QStringLiteral("抽奖名单已存在！"));
         return;
     }
-    const QString idText = m_adapter->cell(kColId, row);
+    const QString idText = m_list->cell(kColId, row);
     if (idText.isEmpty()) {
         reportStoreResult(QStringLiteral("参选人没有添加"), m_store.addName(text));
         loadNameList(false);
-        m_adapter->selectLastRow(); // the new entry has the highest id
+        m_list->selectLastRow(); // the new entry has the highest id
     } else if (const std::optional<qint64> id = parseId(idText)) {
         reportStoreResult(QStringLiteral("参选人没有修改"), m_store.updateName(*id, text));
         loadNameList(false);
@@ -341,7 +342,7 @@ bool NameListWindow::closeOnEscape(int key) {
 }
 
 bool NameListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && !m_adapter->isEditing()) {
+    if (event->type() == QEvent::KeyPress && !m_list->isEditing()) {
         // While a cell is edited its editor keeps Enter (accept) and Esc (drop).
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {

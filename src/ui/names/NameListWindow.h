@@ -18,7 +18,7 @@ public:
     explicit NameListWindow(Store& store, QWidget* parent = nullptr);
     ~NameListWindow() override;
 
-    GridAdapter* adapter() const { return m_adapter; }
+    GridAdapter* adapter() const { return m_list; }
 
     // Reloads the grid: every entry in id order, or the winners in prize order.
     void loadNameList(bool winnersOnly);
@@ -57,7 +57,7 @@ private:
     void showReading(bool reading);
     static QString prizeName(const Winner& won);
 
-    GridAdapter* m_adapter = nullptr;
+    GridAdapter* m_list = nullptr;
     QGroupBox* m_listGroup = nullptr;
     QPushButton* m_allNames = nullptr;
     bool m_loading = false;

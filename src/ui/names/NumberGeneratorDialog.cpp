@@ -87,20 +87,20 @@ NumberGeneratorDialog::NumberGeneratorDialog(Store& store, QWidget* parent)
 }
 
 void NumberGeneratorDialog::buildControls() {
-    m_grpParams = new QGroupBox(QStringLiteral("参数设置"), this);
-    m_grpParams->setObjectName(QStringLiteral("grpParams"));
-    auto* grid = new QGridLayout(m_grpParams);
+    m_paramsGroup = new QGroupBox(QStringLiteral("参数设置"), this);
+    m_paramsGroup->setObjectName(QStringLiteral("grpParams"));
+    auto* grid = new QGridLayout(m_paramsGroup);
     auto* digits = new DigitFilter(this);
 
     int row = 0;
     auto caption = [&](const char* name, const QString& text) {
-        auto* l = new QLabel(text, m_grpParams);
+        auto* l = new QLabel(text, m_paramsGroup);
         l->setObjectName(QLatin1String(name));
         grid->addWidget(l, row, 0, Qt::AlignRight);
         return l;
     };
     auto edit = [&](const char* name, const QString& text, int maxLength) {
-        auto* e = new QLineEdit(text, m_grpParams);
+        auto* e = new QLineEdit(text, m_paramsGroup);
         e->setObjectName(QLatin1String(name));
         if (maxLength > 0)
             e->setMaxLength(maxLength);
@@ -108,7 +108,7 @@ void NumberGeneratorDialog::buildControls() {
         return e;
     };
     auto spinner = [&](const char* name, QLineEdit* field, int minimum, int maximum) {
-        auto* s = new UpDown(field, minimum, maximum, m_grpParams);
+        auto* s = new UpDown(field, minimum, maximum, m_paramsGroup);
         s->setObjectName(QLatin1String(name));
         grid->addWidget(s, row, 2);
         field->installEventFilter(digits);
@@ -116,88 +116,88 @@ void NumberGeneratorDialog::buildControls() {
     };
 
     caption("lblStartNum", QStringLiteral("起始数字:"));
-    m_edtStartNum = edit("edtStartNum", QStringLiteral("1"), 10);
-    m_udStartNum = spinner("udStartNum", m_edtStartNum, 1, 100000);
+    m_startNumEdit = edit("edtStartNum", QStringLiteral("1"), 10);
+    m_startNumSpin = spinner("udStartNum", m_startNumEdit, 1, 100000);
     ++row;
     caption("lblEndNum", QStringLiteral("结束数字:"));
-    m_edtEndNum = edit("edtEndNum", QStringLiteral("100"), 10);
-    m_udEndNum = spinner("udEndNum", m_edtEndNum, 1, 100000);
+    m_endNumEdit = edit("edtEndNum", QStringLiteral("100"), 10);
+    m_endNumSpin = spinner("udEndNum", m_endNumEdit, 1, 100000);
     ++row;
     caption("lblPrefix", QStringLiteral("前缀(可选):"));
-    m_edtPrefix = edit("edtPrefix", QString(), 0);
+    m_prefixEdit = edit("edtPrefix", QString(), 0);
     ++row;
     caption("lblSuffix", QStringLiteral("后缀(可选):"));
-    m_edtSuffix = edit("edtSuffix", QString(), 0);
+    m_suffixEdit = edit("edtSuffix", QString(), 0);
     ++row;
-    m_chkRemoveStr = new QCheckBox(QStringLiteral("排除包含的数字:"), m_grpParams);
-    m_chkRemoveStr->setObjectName(QStringLiteral("chkRemoveStr"));
-    m_chkRemoveStr->setChecked(true);
-    grid->addWidget(m_chkRemoveStr, row, 0, Qt::AlignRight);
-    m_edtRemoveStr = edit("edtRemoveStr", QStringLiteral("4"), 0);
-    m_edtRemoveStr->installEventFilter(digits);
+    m_removeStrCheck = new QCheckBox(QStringLiteral("排除包含的数字:"), m_paramsGroup);
+    m_removeStrCheck->setObjectName(QStringLiteral("chkRemoveStr"));
+    m_removeStrCheck->setChecked(true);
+    grid->addWidget(m_removeStrCheck, row, 0, Qt::AlignRight);
+    m_removeStrEdit = edit("edtRemoveStr", QStringLiteral("4"), 0);
+    m_removeStrEdit->installEventFilter(digits);
     ++row;
     caption("lblFixLong", QStringLiteral("固定位数(不足补0):"));
-    m_edtFixLong = edit("edtFixLong", QStringLiteral("3"), 10);
-    m_udFixLong = spinner("udFixLong", m_edtFixLong, 1, 20);
+    m_fixLongEdit = edit("edtFixLong", QStringLiteral("3"), 10);
+    m_fixLongSpin = spinner("udFixLong", m_fixLongEdit, 1, 20);
     ++row;
 
     auto display = [&](const char* captionName, const QString& captionText, const char* name,
                        const QString& text) {
         caption(captionName, captionText);
-        QLabel* l = redLabel(m_grpParams, name, text);
+        QLabel* l = redLabel(m_paramsGroup, name, text);
         grid->addWidget(l, row++, 1, 1, 2);
         return l;
     };
-    m_lblPreviewData =
+    m_previewDataLabel =
         display("lblPreviewCaption", QStringLiteral("生成数据:"), "lblPreviewData", "001 - 100");
-    m_lblSaveCount = display("lblSaveCaption", QStringLiteral("已保存:"), "lblSaveCount", "0");
-    m_lblRepeatCount =
+    m_saveCountLabel = display("lblSaveCaption", QStringLiteral("已保存:"), "lblSaveCount", "0");
+    m_repeatCountLabel =
         display("lblRepeatCaption", QStringLiteral("已重复:"), "lblRepeatCount", "0");
-    m_lblRemoveCount =
+    m_removeCountLabel =
         display("lblRemoveCaption", QStringLiteral("已排除:"), "lblRemoveCount", "0");
 
-    m_lblMsg = redLabel(this, "lblMsg", QString());
-    m_lblMsg->setWordWrap(true);
-    m_prgProgress = new RunProgressBar(this);
+    m_msgLabel = redLabel(this, "lblMsg", QString());
+    m_msgLabel->setWordWrap(true);
+    m_progressBar = new RunProgressBar(this);
 
-    m_btnOK = new QPushButton(QStringLiteral("保存"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setAutoDefault(false);
+    m_okButton = new QPushButton(QStringLiteral("保存"), this);
+    m_okButton->setObjectName(QStringLiteral("btnOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
+    m_cancelButton->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grpParams);
-    layout->addWidget(m_lblMsg);
-    layout->addWidget(m_prgProgress);
+    layout->addWidget(m_paramsGroup);
+    layout->addWidget(m_msgLabel);
+    layout->addWidget(m_progressBar);
     layout->addLayout(buttons);
 
-    for (QLineEdit* e : {m_edtStartNum, m_edtEndNum, m_edtPrefix, m_edtSuffix, m_edtFixLong})
+    for (QLineEdit* e : {m_startNumEdit, m_endNumEdit, m_prefixEdit, m_suffixEdit, m_fixLongEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { updatePreview(); });
-    connect(m_chkRemoveStr, &QCheckBox::toggled, m_edtRemoveStr, &QLineEdit::setEnabled);
-    connect(m_btnOK, &QPushButton::clicked, this,
+    connect(m_removeStrCheck, &QCheckBox::toggled, m_removeStrEdit, &QLineEdit::setEnabled);
+    connect(m_okButton, &QPushButton::clicked, this,
             [this] { runUserAction([this] { generate(); }); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &NumberGeneratorDialog::cancel);
+    connect(m_cancelButton, &QPushButton::clicked, this, &NumberGeneratorDialog::cancel);
 
     // Room for a long message line without the size changing.
-    m_lblMsg->setMinimumHeight(2 * m_lblMsg->fontMetrics().height());
+    m_msgLabel->setMinimumHeight(2 * m_msgLabel->fontMetrics().height());
     setFixedSize(qMax(sizeHint().width(), 380), sizeHint().height());
 }
 
 NumberGenerator::Fields NumberGeneratorDialog::fields() const {
     NumberGenerator::Fields f;
-    f.start = m_edtStartNum->text();
-    f.end = m_edtEndNum->text();
-    f.prefix = m_edtPrefix->text();
-    f.suffix = m_edtSuffix->text();
-    f.width = m_edtFixLong->text();
-    f.excluded = m_edtRemoveStr->text();
-    f.excludeOn = m_chkRemoveStr->isChecked();
+    f.start = m_startNumEdit->text();
+    f.end = m_endNumEdit->text();
+    f.prefix = m_prefixEdit->text();
+    f.suffix = m_suffixEdit->text();
+    f.width = m_fixLongEdit->text();
+    f.excluded = m_removeStrEdit->text();
+    f.excludeOn = m_removeStrCheck->isChecked();
     return f;
 }
 
@@ -206,16 +206,16 @@ void NumberGeneratorDialog::updatePreview() {
     const NumberGenerator::Preview preview = NumberGenerator::makePreview(f);
     if (preview.raisedWidth) {
         // Writing the field previews again with the same result; once is enough.
-        const QSignalBlocker block(m_edtFixLong);
-        m_edtFixLong->setText(QString::number(*preview.raisedWidth));
+        const QSignalBlocker block(m_fixLongEdit);
+        m_fixLongEdit->setText(QString::number(*preview.raisedWidth));
     }
     if (preview.failed) {
-        m_lblMsg->setText(fieldName(*preview.failed) +
+        m_msgLabel->setText(fieldName(*preview.failed) +
                           QStringLiteral("不是有效的整数，预览未更新。"));
         return;
     }
-    m_lblPreviewData->setText(*preview.text);
-    m_lblMsg->clear();
+    m_previewDataLabel->setText(*preview.text);
+    m_msgLabel->clear();
 }
 
 void NumberGeneratorDialog::generate() {
@@ -223,14 +223,14 @@ void NumberGeneratorDialog::generate() {
         return; // a second click while a run goes
     const NumberGenerator::PlanOrError read = NumberGenerator::readPlan(fields());
     if (!read.plan) {
-        m_lblMsg->setText(fieldName(*read.failed) +
+        m_msgLabel->setText(fieldName(*read.failed) +
                           QStringLiteral("不是有效的整数，未生成任何号码。"));
         return;
     }
-    m_lblMsg->clear();
+    m_msgLabel->clear();
     if (refuseRun(NumberGenerator::runSize(*read.plan)))
         return;
-    m_prgProgress->restart();
+    m_progressBar->restart();
     m_stopRequested = false;
     setBusy(true);
     // The draw is free again however the run ends.
@@ -242,12 +242,12 @@ void NumberGeneratorDialog::generate() {
         m_store, *read.plan,
         [this](const RunProgress& p) {
             showCounts(p.counts, false);
-            m_prgProgress->showProgress(p);
+            m_progressBar->showProgress(p);
             QCoreApplication::processEvents();
         },
         [this] { return m_stopRequested; });
     showCounts(result.counts, true);
-    m_prgProgress->finish(result);
+    m_progressBar->finish(result);
     setBusy(false);
     tellStopped(result);
     Q_EMIT storingFinished();
@@ -280,7 +280,7 @@ bool NumberGeneratorDialog::refuseRun(qint64 size) {
 
 void NumberGeneratorDialog::tellStopped(const RunResult& result) {
     if (result.stopped)
-        m_lblMsg->setText(QStringLiteral("已取消生成：已保存的 ") +
+        m_msgLabel->setText(QStringLiteral("已取消生成：已保存的 ") +
                           QString::number(result.counts.stored) +
                           QStringLiteral(" 个号码保留，其余没有生成。"));
 }
@@ -304,14 +304,14 @@ void NumberGeneratorDialog::showCounts(const NameCounts& counts, bool final) {
         if (final || value > 0)
             label->setText(QString::number(value));
     };
-    show(m_lblSaveCount, counts.stored);
-    show(m_lblRepeatCount, counts.duplicates);
-    show(m_lblRemoveCount, counts.excluded);
+    show(m_saveCountLabel, counts.stored);
+    show(m_repeatCountLabel, counts.duplicates);
+    show(m_removeCountLabel, counts.excluded);
 }
 
 void NumberGeneratorDialog::setBusy(bool busy) {
     m_busy = busy;
-    m_btnOK->setEnabled(!busy);
+    m_okButton->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
     if (busy)
         Q_EMIT bulkWorkStarted();

@@ -55,54 +55,54 @@ PrizeEditDialog::PrizeEditDialog(Store& store, QWidget* parent) : QDialog(parent
 PrizeEditDialog::~PrizeEditDialog() = default;
 
 void PrizeEditDialog::buildControls() {
-    m_imgPrize = new QLabel(this);
-    m_imgPrize->setObjectName(QStringLiteral("imgPrize"));
-    m_imgPrize->setScaledContents(true);
-    m_imgPrize->setFrameShape(QFrame::StyledPanel);
-    m_imgPrize->setFixedSize(300, 260);
+    m_prizeImage = new QLabel(this);
+    m_prizeImage->setObjectName(QStringLiteral("imgPrize"));
+    m_prizeImage->setScaledContents(true);
+    m_prizeImage->setFrameShape(QFrame::StyledPanel);
+    m_prizeImage->setFixedSize(300, 260);
 
-    m_edtTitle = new QLineEdit(this);
-    m_edtTitle->setObjectName(QStringLiteral("edtTitle"));
-    m_edtAllNum = new QLineEdit(QStringLiteral("1"), this);
-    m_edtAllNum->setObjectName(QStringLiteral("edtAllNum"));
-    m_edtPerNum = new QLineEdit(QStringLiteral("1"), this);
-    m_edtPerNum->setObjectName(QStringLiteral("edtPerNum"));
+    m_titleEdit = new QLineEdit(this);
+    m_titleEdit->setObjectName(QStringLiteral("edtTitle"));
+    m_allNumEdit = new QLineEdit(QStringLiteral("1"), this);
+    m_allNumEdit->setObjectName(QStringLiteral("edtAllNum"));
+    m_perNumEdit = new QLineEdit(QStringLiteral("1"), this);
+    m_perNumEdit->setObjectName(QStringLiteral("edtPerNum"));
     // The key filter drops typed non-digits; the validator keeps pasted ones out.
-    for (QLineEdit* e : {m_edtAllNum, m_edtPerNum}) {
+    for (QLineEdit* e : {m_allNumEdit, m_perNumEdit}) {
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         e->installEventFilter(this);
     }
-    m_ud1 = new UpDown(m_edtAllNum, kMinNum, kMaxNum, this);
+    m_ud1 = new UpDown(m_allNumEdit, kMinNum, kMaxNum, this);
     m_ud1->setObjectName(QStringLiteral("ud1"));
-    m_ud2 = new UpDown(m_edtPerNum, kMinNum, kMaxNum, this);
+    m_ud2 = new UpDown(m_perNumEdit, kMinNum, kMaxNum, this);
     m_ud2->setObjectName(QStringLiteral("ud2"));
-    m_edtPrizeTitle = new QLineEdit(this);
-    m_edtPrizeTitle->setObjectName(QStringLiteral("edtPrizeTitle"));
-    m_cbbPicName = new QComboBox(this);
-    m_cbbPicName->setObjectName(QStringLiteral("cbbPicName"));
-    m_cbbPicName->setEditable(false);
-    m_cbbPicName->setToolTip(QStringLiteral("显示【奖品图片】文件夹下的图片"));
-    m_cbbPicName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbbPicName->setMinimumContentsLength(12);
+    m_prizeTitleEdit = new QLineEdit(this);
+    m_prizeTitleEdit->setObjectName(QStringLiteral("edtPrizeTitle"));
+    m_picNameCombo = new QComboBox(this);
+    m_picNameCombo->setObjectName(QStringLiteral("cbbPicName"));
+    m_picNameCombo->setEditable(false);
+    m_picNameCombo->setToolTip(QStringLiteral("显示【奖品图片】文件夹下的图片"));
+    m_picNameCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_picNameCombo->setMinimumContentsLength(12);
     auto* openFolderButton = new QPushButton(QStringLiteral("打开图片夹"), this);
     openFolderButton->setObjectName(QStringLiteral("btnOpenPicFolder"));
     openFolderButton->setToolTip(QStringLiteral("打开【奖品图片】文件夹"));
     auto* refreshListButton = new QPushButton(QStringLiteral("刷新图片列表"), this);
     refreshListButton->setObjectName(QStringLiteral("btnRefreshPicList"));
-    m_lblPrizeTimes = redLabel(this, "lblPrizeTimes", QStringLiteral("暂无说明"));
-    m_lblPrizeTimes->setWordWrap(true);
-    m_lblMsg = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
-    m_btnSave = new QPushButton(this);
-    m_btnSave->setObjectName(QStringLiteral("btnSave"));
-    m_btnSave->setDefault(true);
+    m_prizeTimesLabel = redLabel(this, "lblPrizeTimes", QStringLiteral("暂无说明"));
+    m_prizeTimesLabel->setWordWrap(true);
+    m_msgLabel = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
+    m_saveButton = new QPushButton(this);
+    m_saveButton->setObjectName(QStringLiteral("btnSave"));
+    m_saveButton->setDefault(true);
     auto* cancelButton = new QPushButton(QStringLiteral("取消"), this);
     cancelButton->setObjectName(QStringLiteral("btnCancel"));
 
     auto* fields = new QGridLayout;
     int row = 0;
     fields->addWidget(makeLabel(this, QStringLiteral("奖项名称:")), row, 0);
-    fields->addWidget(m_edtTitle, row++, 1, 1, 2);
+    fields->addWidget(m_titleEdit, row++, 1, 1, 2);
     auto numberRow = [&](const QString& caption, QLineEdit* edit, UpDown* ud) {
         auto* box = new QHBoxLayout;
         box->setSpacing(0);
@@ -113,55 +113,55 @@ void PrizeEditDialog::buildControls() {
         fields->addWidget(makeLabel(this, caption), row, 0);
         fields->addLayout(box, row++, 1, 1, 2);
     };
-    numberRow(QStringLiteral("中奖名额:"), m_edtAllNum, m_ud1);
-    numberRow(QStringLiteral("每次抽取:"), m_edtPerNum, m_ud2);
+    numberRow(QStringLiteral("中奖名额:"), m_allNumEdit, m_ud1);
+    numberRow(QStringLiteral("每次抽取:"), m_perNumEdit, m_ud2);
     fields->addWidget(makeLabel(this, QStringLiteral("奖品名称:")), row, 0);
-    fields->addWidget(m_edtPrizeTitle, row++, 1, 1, 2);
+    fields->addWidget(m_prizeTitleEdit, row++, 1, 1, 2);
     fields->addWidget(makeLabel(this, QStringLiteral("奖品图片:")), row, 0);
-    fields->addWidget(m_cbbPicName, row++, 1, 1, 2);
+    fields->addWidget(m_picNameCombo, row++, 1, 1, 2);
     fields->addWidget(openFolderButton, row, 1);
     fields->addWidget(refreshListButton, row++, 2);
     auto* explainCaption = makeLabel(this, QStringLiteral("抽奖说明:"));
     explainCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     fields->addWidget(explainCaption, row, 0);
-    fields->addWidget(m_lblPrizeTimes, row++, 1, 1, 2);
+    fields->addWidget(m_prizeTimesLabel, row++, 1, 1, 2);
     fields->setRowStretch(row, 1);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(m_imgPrize, 0, Qt::AlignTop);
+    top->addWidget(m_prizeImage, 0, Qt::AlignTop);
     top->addLayout(fields, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_lblMsg, 1);
-    bottom->addWidget(m_btnSave);
+    bottom->addWidget(m_msgLabel, 1);
+    bottom->addWidget(m_saveButton);
     bottom->addWidget(cancelButton);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(top, 1);
     root->addLayout(bottom);
 
-    setTabOrder(m_edtTitle, m_edtAllNum);
-    setTabOrder(m_edtAllNum, m_edtPerNum);
-    setTabOrder(m_edtPerNum, m_edtPrizeTitle);
-    setTabOrder(m_edtPrizeTitle, m_cbbPicName);
-    setTabOrder(m_cbbPicName, openFolderButton);
+    setTabOrder(m_titleEdit, m_allNumEdit);
+    setTabOrder(m_allNumEdit, m_perNumEdit);
+    setTabOrder(m_perNumEdit, m_prizeTitleEdit);
+    setTabOrder(m_prizeTitleEdit, m_picNameCombo);
+    setTabOrder(m_picNameCombo, openFolderButton);
     setTabOrder(openFolderButton, refreshListButton);
-    setTabOrder(refreshListButton, m_btnSave);
-    setTabOrder(m_btnSave, cancelButton);
-    m_edtTitle->setFocus();
+    setTabOrder(refreshListButton, m_saveButton);
+    setTabOrder(m_saveButton, cancelButton);
+    m_titleEdit->setFocus();
     setFixedSize(660, 340);
 
     // Esc must close the window whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(m_btnSave, &QPushButton::clicked, this, &PrizeEditDialog::save);
+    connect(m_saveButton, &QPushButton::clicked, this, &PrizeEditDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(openFolderButton, &QPushButton::clicked, this, &PrizeEditDialog::openPictureFolder);
     connect(refreshListButton, &QPushButton::clicked, this, [this] { refreshPictureList(); });
     // Only a user's choice shows the picture; selections made from code do not.
-    connect(m_cbbPicName, &QComboBox::activated, this, &PrizeEditDialog::showChosenPicture);
-    for (QLineEdit* e : {m_edtAllNum, m_edtPerNum})
+    connect(m_picNameCombo, &QComboBox::activated, this, &PrizeEditDialog::showChosenPicture);
+    for (QLineEdit* e : {m_allNumEdit, m_perNumEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { updateRoundExplanation(); });
 }
 
@@ -180,7 +180,7 @@ void PrizeEditDialog::done(int result) {
 void PrizeEditDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        m_edtTitle->setFocus(Qt::OtherFocusReason);
+        m_titleEdit->setFocus(Qt::OtherFocusReason);
 }
 
 bool PrizeEditDialog::closeOnEscape(int key) {
@@ -195,7 +195,7 @@ bool PrizeEditDialog::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (closeOnEscape(key->key()))
             return true;
-        if ((watched == m_edtAllNum || watched == m_edtPerNum) && !passesDigitFilter(key->text()))
+        if ((watched == m_allNumEdit || watched == m_perNumEdit) && !passesDigitFilter(key->text()))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -222,25 +222,25 @@ bool PrizeEditDialog::updateRoundExplanation(int* allNum, int* perNum) {
     int a = 0;
     int p = 0;
     QString perError;
-    const bool perOk = readNumber(m_edtPerNum, QStringLiteral("请输入每次抽取名额！"),
+    const bool perOk = readNumber(m_perNumEdit, QStringLiteral("请输入每次抽取名额！"),
                                   QStringLiteral("每次抽取名额无效！"), &p, &perError);
     // A per-round count of 0 is reported whatever the other box holds.
     if (perOk && p == 0) {
-        m_lblMsg->setText(QStringLiteral("每次抽取名额不能为0！"));
-        m_lblPrizeTimes->setText(wrong);
+        m_msgLabel->setText(QStringLiteral("每次抽取名额不能为0！"));
+        m_prizeTimesLabel->setText(wrong);
         return false;
     }
     QString allError;
-    const bool allOk = readNumber(m_edtAllNum, QStringLiteral("请输入中奖名额！"),
+    const bool allOk = readNumber(m_allNumEdit, QStringLiteral("请输入中奖名额！"),
                                   QStringLiteral("中奖名额无效！"), &a, &allError);
     if (!allOk || !perOk) {
-        m_lblMsg->setText(allOk ? perError : allError);
-        m_lblPrizeTimes->setText(wrong);
+        m_msgLabel->setText(allOk ? perError : allError);
+        m_prizeTimesLabel->setText(wrong);
         return false;
     }
     if (a < p) {
-        m_lblMsg->setText(QStringLiteral("中奖名额不能小于每次抽取名额！"));
-        m_lblPrizeTimes->setText(wrong);
+        m_msgLabel->setText(QStringLiteral("中奖名额不能小于每次抽取名额！"));
+        m_prizeTimesLabel->setText(wrong);
         return false;
     }
     const RoundPlan plan{a, 0, p};
@@ -256,8 +256,8 @@ bool PrizeEditDialog::updateRoundExplanation(int* allNum, int* perNum) {
                 QStringLiteral("最后一次抽取 ") + QString::number(rest) +
                 QStringLiteral(" 个名额！");
     }
-    m_lblMsg->clear();
-    m_lblPrizeTimes->setText(text);
+    m_msgLabel->clear();
+    m_prizeTimesLabel->setText(text);
     if (allNum)
         *allNum = a;
     if (perNum)
@@ -266,9 +266,9 @@ bool PrizeEditDialog::updateRoundExplanation(int* allNum, int* perNum) {
 }
 
 void PrizeEditDialog::refreshPictureList() {
-    listFiles(pictureFolder(), m_cbbPicName);
-    m_cbbPicName->addItem(kNoPicture);
-    m_cbbPicName->setCurrentIndex(-1);
+    listFiles(pictureFolder(), m_picNameCombo);
+    m_picNameCombo->addItem(kNoPicture);
+    m_picNameCombo->setCurrentIndex(-1);
 }
 
 void PrizeEditDialog::openPictureFolder() {
@@ -277,10 +277,10 @@ void PrizeEditDialog::openPictureFolder() {
 
 // The entry "不显示奖品图片" is always the last one; it, like no choice, means no picture.
 QString PrizeEditDialog::chosenPicName() const {
-    const int index = m_cbbPicName->currentIndex();
-    if (index < 0 || index == m_cbbPicName->count() - 1)
+    const int index = m_picNameCombo->currentIndex();
+    if (index < 0 || index == m_picNameCombo->count() - 1)
         return QString();
-    return m_cbbPicName->itemText(index);
+    return m_picNameCombo->itemText(index);
 }
 
 void PrizeEditDialog::showPicture(const QString& picName) {
@@ -289,9 +289,9 @@ void PrizeEditDialog::showPicture(const QString& picName) {
     if (!picName.isEmpty() && QFileInfo(path).isFile())
         picture.load(path);
     if (picture.isNull())
-        m_imgPrize->clear(); // none chosen, file gone, or no picture the platform can read
+        m_prizeImage->clear(); // none chosen, file gone, or no picture the platform can read
     else
-        m_imgPrize->setPixmap(picture);
+        m_prizeImage->setPixmap(picture);
 }
 
 void PrizeEditDialog::showChosenPicture() {
@@ -300,43 +300,43 @@ void PrizeEditDialog::showChosenPicture() {
 
 void PrizeEditDialog::startAdding() {
     m_editedId.reset();
-    m_btnSave->setText(kAddCaption);
+    m_saveButton->setText(kAddCaption);
 }
 
 void PrizeEditDialog::startEditing(const QStringList& prizeRow) {
     m_editedId = parseId(prizeRow.value(1)).value_or(0); // an unreadable id is refused on save
-    m_btnSave->setText(kEditCaption);
-    m_edtTitle->setText(prizeRow.value(2));
-    m_edtAllNum->setText(prizeRow.value(3));
-    m_edtPerNum->setText(prizeRow.value(4));
-    m_edtPrizeTitle->setText(prizeRow.value(6));
-    selectComboItem(m_cbbPicName, prizeRow.value(7));
+    m_saveButton->setText(kEditCaption);
+    m_titleEdit->setText(prizeRow.value(2));
+    m_allNumEdit->setText(prizeRow.value(3));
+    m_perNumEdit->setText(prizeRow.value(4));
+    m_prizeTitleEdit->setText(prizeRow.value(6));
+    selectComboItem(m_picNameCombo, prizeRow.value(7));
     showPicture(prizeRow.value(7));
 }
 
 void PrizeEditDialog::resetPrizeFields() {
     // A refused save's message belongs to that attempt, not to the next showing.
-    m_lblMsg->clear();
-    m_edtTitle->clear();
-    m_edtAllNum->setText(QStringLiteral("1"));
-    m_edtPerNum->setText(QStringLiteral("1"));
-    m_edtPrizeTitle->clear();
-    m_cbbPicName->setCurrentIndex(-1);
-    m_imgPrize->clear();
+    m_msgLabel->clear();
+    m_titleEdit->clear();
+    m_allNumEdit->setText(QStringLiteral("1"));
+    m_perNumEdit->setText(QStringLiteral("1"));
+    m_prizeTitleEdit->clear();
+    m_picNameCombo->setCurrentIndex(-1);
+    m_prizeImage->clear();
 }
 
 bool PrizeEditDialog::savePrize() {
     int allNum = 0;
     int perNum = 0;
-    // Unusable numbers: the explanation's message stays in m_lblMsg.
+    // Unusable numbers: the explanation's message stays in m_msgLabel.
     if (!updateRoundExplanation(&allNum, &perNum))
         return false;
-    const QString title = m_edtTitle->text();
+    const QString title = m_titleEdit->text();
     if (title.trimmed().isEmpty()) {
-        m_lblMsg->setText(QStringLiteral("请输入奖项名称！"));
+        m_msgLabel->setText(QStringLiteral("请输入奖项名称！"));
         return false;
     }
-    const PrizeInput prize{title, allNum, perNum, m_edtPrizeTitle->text(), chosenPicName()};
+    const PrizeInput prize{title, allNum, perNum, m_prizeTitleEdit->text(), chosenPicName()};
     StatementResult stored;
     if (!m_editedId) {
         stored = m_store.addPrize(prize);
@@ -345,21 +345,21 @@ bool PrizeEditDialog::savePrize() {
         // may have gone on since the editor opened).
         const std::optional<Prize> current = m_store.prize(*m_editedId);
         if (!current) {
-            m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
+            m_msgLabel->setText(QStringLiteral("没有要修改的奖项！"));
             return false;
         }
         if (allNum < current->hadNumValue()) {
-            m_lblMsg->setText(QStringLiteral("中奖名额不能小于已抽出的中奖人数（") +
+            m_msgLabel->setText(QStringLiteral("中奖名额不能小于已抽出的中奖人数（") +
                               current->hadNum + QStringLiteral("名）！"));
             return false;
         }
         stored = m_store.updatePrize(*m_editedId, prize);
     } else {
-        m_lblMsg->setText(QStringLiteral("没有要修改的奖项！"));
+        m_msgLabel->setText(QStringLiteral("没有要修改的奖项！"));
         return false;
     }
     if (!reportStoreResult(QStringLiteral("奖项没有保存"), stored)) {
-        m_lblMsg->setText(QStringLiteral("保存失败！"));
+        m_msgLabel->setText(QStringLiteral("保存失败！"));
         return false;
     }
     Q_EMIT prizeSaved(QStringLiteral("保存成功！"));

@@ -63,15 +63,15 @@ private:
                            const QString& invalidText, int* value, QString* error);
 
     std::optional<qint64> m_editedId;
-    QLabel* m_imgPrize = nullptr;
-    QLineEdit* m_edtTitle = nullptr;
-    QLineEdit* m_edtAllNum = nullptr;
+    QLabel* m_prizeImage = nullptr;
+    QLineEdit* m_titleEdit = nullptr;
+    QLineEdit* m_allNumEdit = nullptr;
     UpDown* m_ud1 = nullptr;
-    QLineEdit* m_edtPerNum = nullptr;
+    QLineEdit* m_perNumEdit = nullptr;
     UpDown* m_ud2 = nullptr;
-    QLineEdit* m_edtPrizeTitle = nullptr;
-    QComboBox* m_cbbPicName = nullptr;
-    QLabel* m_lblPrizeTimes = nullptr;
-    QLabel* m_lblMsg = nullptr;
-    QPushButton* m_btnSave = nullptr;
+    QLineEdit* m_prizeTitleEdit = nullptr;
+    QComboBox* m_picNameCombo = nullptr;
+    QLabel* m_prizeTimesLabel = nullptr;
+    QLabel* m_msgLabel = nullptr;
+    QPushButton* m_saveButton = nullptr;
 };

@@ -56,17 +56,17 @@ PrizeListDialog::PrizeListDialog(Store& store, PrizeEditDialog* editor, QWidget*
     setModal(false);
     buildControls();
     // The grid always shows the draw order: heading clicks change nothing.
-    m_adapter = new GridAdapter(m_vst, false, this);
+    m_list = new GridAdapter(m_vst, false, this);
     // Rows are changed only through the editor, never in the grid itself.
-    m_adapter->onEditing = [](int, int) { return false; };
-    connect(m_adapter, &GridAdapter::doubleClicked, this, [this] {
+    m_list->onEditing = [](int, int) { return false; };
+    connect(m_list, &GridAdapter::doubleClicked, this, [this] {
         runStoreAction(QStringLiteral("奖项编辑窗口没有打开"), [this] { editSelectedPrize(); });
     });
     initColumns();
     loadDrawOptions();
     if (loadGrid)
         runStoreAction(kListNotLoaded, [this] { reloadGrid(); });
-    m_tmrAutoHide->start();
+    m_autoHideTimer->start();
     if (m_editor)
         connect(m_editor, &PrizeEditDialog::prizeSaved, this, [this](const QString& message) {
             // The prize is stored: the editor closes even if the list cannot be reloaded.
@@ -78,61 +78,61 @@ PrizeListDialog::PrizeListDialog(Store& store, PrizeEditDialog* editor, QWidget*
 PrizeListDialog::~PrizeListDialog() = default;
 
 void PrizeListDialog::buildControls() {
-    m_cbbPrizeSort = new QComboBox(this);
-    m_cbbPrizeSort->setObjectName(QStringLiteral("cbbPrizeSort"));
-    m_cbbPrizeSort->setEditable(false);
-    m_cbbPrizeSort->addItem(QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
-    m_cbbPrizeSort->addItem(QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
-    m_cbbPrizeSort->setCurrentIndex(0);
-    m_chkHidePrizeNameAndPic =
+    m_prizeSortCombo = new QComboBox(this);
+    m_prizeSortCombo->setObjectName(QStringLiteral("cbbPrizeSort"));
+    m_prizeSortCombo->setEditable(false);
+    m_prizeSortCombo->addItem(QStringLiteral("从后面奖项开始抽奖（小奖 -> 大奖）"));
+    m_prizeSortCombo->addItem(QStringLiteral("从前面奖项开始抽奖（大奖 -> 小奖）"));
+    m_prizeSortCombo->setCurrentIndex(0);
+    m_hidePrizeNameAndPicCheck =
         new QCheckBox(QStringLiteral("抽奖界面不显示奖品名称和奖品图片"), this);
-    m_chkHidePrizeNameAndPic->setObjectName(QStringLiteral("chkHidePrizeNameAndPic"));
-    m_chkNotAllowRepeat =
+    m_hidePrizeNameAndPicCheck->setObjectName(QStringLiteral("chkHidePrizeNameAndPic"));
+    m_notAllowRepeatCheck =
         new QCheckBox(QStringLiteral("限制每人只能中奖一次（不允许重复中奖）"), this);
-    m_chkNotAllowRepeat->setObjectName(QStringLiteral("chkNotAllowRepeat"));
-    m_btnCleanLucky = makeIconButton(this, QStringLiteral("btnCleanLucky"),
+    m_notAllowRepeatCheck->setObjectName(QStringLiteral("chkNotAllowRepeat"));
+    m_cleanLuckyButton = makeIconButton(this, QStringLiteral("btnCleanLucky"),
                                      QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
-    m_btnCleanAll =
+    m_cleanAllButton =
         makeIconButton(this, QStringLiteral("btnCleanAll"),
                        QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
 
     m_vst = new QTableView(this);
     m_vst->setObjectName(QStringLiteral("vst"));
 
-    m_lblMsg = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
-    m_btnRefresh = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
+    m_msgLabel = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
+    m_refreshButton = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
                                   QStringLiteral("refresh"));
-    m_btnRefresh->setDefault(true);
-    m_btnAdd = makeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
+    m_refreshButton->setDefault(true);
+    m_addButton = makeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
                               QStringLiteral("add"));
-    m_btnEdit = makeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
+    m_editButton = makeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
                                QStringLiteral("edit"));
-    m_btnDelete = makeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
+    m_deleteButton = makeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
                                  QStringLiteral("delete"));
-    m_btnMoveUp = makeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
+    m_moveUpButton = makeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
                                  QStringLiteral("up"));
-    m_btnMoveDown = makeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
+    m_moveDownButton = makeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
                                    QStringLiteral("down"));
 
     auto* sortRow = new QHBoxLayout;
     sortRow->addWidget(new QLabel(QStringLiteral("设置抽奖顺序："), this));
-    sortRow->addWidget(m_cbbPrizeSort);
+    sortRow->addWidget(m_prizeSortCombo);
     sortRow->addStretch();
     auto* options = new QVBoxLayout;
     options->addLayout(sortRow);
-    options->addWidget(m_chkHidePrizeNameAndPic);
-    options->addWidget(m_chkNotAllowRepeat);
+    options->addWidget(m_hidePrizeNameAndPicCheck);
+    options->addWidget(m_notAllowRepeatCheck);
     auto* cleaning = new QVBoxLayout;
-    cleaning->addWidget(m_btnCleanLucky);
-    cleaning->addWidget(m_btnCleanAll);
+    cleaning->addWidget(m_cleanLuckyButton);
+    cleaning->addWidget(m_cleanAllButton);
     auto* top = new QHBoxLayout;
     top->addLayout(options, 1);
     top->addLayout(cleaning);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_lblMsg, 1);
+    bottom->addWidget(m_msgLabel, 1);
     for (QPushButton* b :
-         {m_btnRefresh, m_btnAdd, m_btnEdit, m_btnDelete, m_btnMoveUp, m_btnMoveDown})
+         {m_refreshButton, m_addButton, m_editButton, m_deleteButton, m_moveUpButton, m_moveDownButton})
         bottom->addWidget(b);
 
     auto* root = new QVBoxLayout(this);
@@ -142,37 +142,37 @@ void PrizeListDialog::buildControls() {
     root->addLayout(bottom);
     resize(860, 560);
 
-    m_tmrAutoHide = new QTimer(this);
-    m_tmrAutoHide->setObjectName(QStringLiteral("tmrAutoHide"));
-    m_tmrAutoHide->setInterval(3000);
-    connect(m_tmrAutoHide, &QTimer::timeout, this, &PrizeListDialog::hideMessage);
+    m_autoHideTimer = new QTimer(this);
+    m_autoHideTimer->setObjectName(QStringLiteral("tmrAutoHide"));
+    m_autoHideTimer->setInterval(3000);
+    connect(m_autoHideTimer, &QTimer::timeout, this, &PrizeListDialog::hideMessage);
 
     // Only the user's choice writes the order; selecting it from code does not.
-    connect(m_cbbPrizeSort, &QComboBox::activated, this, &PrizeListDialog::storeOrder);
+    connect(m_prizeSortCombo, &QComboBox::activated, this, &PrizeListDialog::storeOrder);
     // A box changed from code counts as clicked, like a click by the user.
-    connect(m_chkNotAllowRepeat, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
-    connect(m_chkHidePrizeNameAndPic, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
+    connect(m_notAllowRepeatCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
+    connect(m_hidePrizeNameAndPicCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
     // An action the data file refuses is told in one box, saying what was not done.
     auto action = [this](void (PrizeListDialog::*handler)(), const char16_t* notDone) {
         return [this, handler, notDone] {
             runStoreAction(QString::fromUtf16(notDone), [this, handler] { (this->*handler)(); });
         };
     };
-    connect(m_btnAdd, &QPushButton::clicked, this,
+    connect(m_addButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::addPrize, u"奖项编辑窗口没有打开"));
-    connect(m_btnEdit, &QPushButton::clicked, this,
+    connect(m_editButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::editSelectedPrize, u"奖项编辑窗口没有打开"));
-    connect(m_btnDelete, &QPushButton::clicked, this,
+    connect(m_deleteButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::deleteSelectedPrize, u"奖项没有删除"));
-    connect(m_btnMoveUp, &QPushButton::clicked, this,
+    connect(m_moveUpButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::moveSelectedUp, u"奖项没有上移"));
-    connect(m_btnMoveDown, &QPushButton::clicked, this,
+    connect(m_moveDownButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::moveSelectedDown, u"奖项没有下移"));
-    connect(m_btnRefresh, &QPushButton::clicked, this,
+    connect(m_refreshButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::refresh, u"奖项列表没有刷新"));
-    connect(m_btnCleanLucky, &QPushButton::clicked, this,
+    connect(m_cleanLuckyButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::clearWinners, u"中奖记录没有清空"));
-    connect(m_btnCleanAll, &QPushButton::clicked, this,
+    connect(m_cleanAllButton, &QPushButton::clicked, this,
             action(&PrizeListDialog::clearEverything, u"奖项和中奖记录没有清空"));
 
     // Esc must close the window whichever control has the focus.
@@ -181,44 +181,44 @@ void PrizeListDialog::buildControls() {
 }
 
 void PrizeListDialog::initColumns() {
-    m_adapter->clearColumns();
-    m_adapter->beginUpdate();
-    m_adapter->addColumn(QStringLiteral("序号"), 70, true);
-    m_adapter->addColumn(QStringLiteral("id"), 30, false);
-    m_adapter->addColumn(QStringLiteral("奖项名称"), 140, true);
-    m_adapter->addColumn(QStringLiteral("中奖名额"), 80, true);
-    m_adapter->addColumn(QStringLiteral("每次抽取"), 80, true);
-    m_adapter->addColumn(QStringLiteral("已抽取"), 80, true);
-    m_adapter->addColumn(QStringLiteral("奖品名称"), 150, true);
-    m_adapter->addColumn(QStringLiteral("奖品图片"), 150, true);
-    m_adapter->addColumn(QStringLiteral("排序"), 45, false);
-    m_adapter->endUpdate();
+    m_list->clearColumns();
+    m_list->beginUpdate();
+    m_list->addColumn(QStringLiteral("序号"), 70, true);
+    m_list->addColumn(QStringLiteral("id"), 30, false);
+    m_list->addColumn(QStringLiteral("奖项名称"), 140, true);
+    m_list->addColumn(QStringLiteral("中奖名额"), 80, true);
+    m_list->addColumn(QStringLiteral("每次抽取"), 80, true);
+    m_list->addColumn(QStringLiteral("已抽取"), 80, true);
+    m_list->addColumn(QStringLiteral("奖品名称"), 150, true);
+    m_list->addColumn(QStringLiteral("奖品图片"), 150, true);
+    m_list->addColumn(QStringLiteral("排序"), 45, false);
+    m_list->endUpdate();
 }
 
 void PrizeListDialog::loadDrawOptions() {
     using Settings::Reader;
     const QString order = asciiLower(Settings::readText(Settings::PrizeSort, Reader::PrizeList));
-    m_cbbPrizeSort->setCurrentIndex(order == QStringLiteral("desc") ? 0 : 1);
-    m_chkNotAllowRepeat->setChecked(
+    m_prizeSortCombo->setCurrentIndex(order == QStringLiteral("desc") ? 0 : 1);
+    m_notAllowRepeatCheck->setChecked(
         Settings::readBool(Settings::NotAllowRepeat, Reader::PrizeList));
-    m_chkHidePrizeNameAndPic->setChecked(
+    m_hidePrizeNameAndPicCheck->setChecked(
         Settings::readBool(Settings::HidePrizeNameAndPic, Reader::PrizeList));
 }
 
 void PrizeListDialog::storeOrder() {
-    if (!Settings::writeText(Settings::PrizeSort, m_cbbPrizeSort->currentIndex() == 0
+    if (!Settings::writeText(Settings::PrizeSort, m_prizeSortCombo->currentIndex() == 0
                                                       ? QStringLiteral("desc")
                                                       : QStringLiteral("asc")))
         showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeNoRepeat() {
-    if (!Settings::writeBool(Settings::NotAllowRepeat, m_chkNotAllowRepeat->isChecked()))
+    if (!Settings::writeBool(Settings::NotAllowRepeat, m_notAllowRepeatCheck->isChecked()))
         showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeHidePrize() {
-    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_chkHidePrizeNameAndPic->isChecked()))
+    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_hidePrizeNameAndPicCheck->isChecked()))
         showMessage(kOptionNotSaved);
 }
 
@@ -250,35 +250,35 @@ void PrizeListDialog::reloadAfterChange() {
 }
 
 void PrizeListDialog::reloadKeepingFocus() {
-    const int row = m_adapter->focusedRow();
-    const QString id = row >= 0 ? m_adapter->cell(kIdCell, row) : QString();
+    const int row = m_list->focusedRow();
+    const QString id = row >= 0 ? m_list->cell(kIdCell, row) : QString();
     reloadGrid();
     if (id.isEmpty())
         return;
-    for (int n = 0; n < m_adapter->rowCount(); ++n) {
-        if (m_adapter->cell(kIdCell, n) == id) {
-            m_adapter->selectRow(n, true);
+    for (int n = 0; n < m_list->rowCount(); ++n) {
+        if (m_list->cell(kIdCell, n) == id) {
+            m_list->selectRow(n, true);
             return;
         }
     }
 }
 
 void PrizeListDialog::showMessage(const QString& text) {
-    m_lblMsg->setText(text);
-    m_tmrAutoHide->start();
+    m_msgLabel->setText(text);
+    m_autoHideTimer->start();
 }
 
 void PrizeListDialog::hideMessage() {
-    m_lblMsg->clear();
-    m_tmrAutoHide->stop();
+    m_msgLabel->clear();
+    m_autoHideTimer->stop();
 }
 
 void PrizeListDialog::reloadGrid() {
     // Queried first: a failing query leaves the grid as it was.
     const QList<Prize> prizes = m_store.prizes();
-    m_adapter->clear();
-    m_adapter->beginUpdate();
-    m_adapter->addRows(int(prizes.size()));
+    m_list->clear();
+    m_list->beginUpdate();
+    m_list->addRows(int(prizes.size()));
     for (int n = 0; n < prizes.size(); ++n) {
         const Prize& p = prizes[n];
         const QString cells[] = {QString::number(n + 1),
@@ -291,15 +291,15 @@ void PrizeListDialog::reloadGrid() {
                                  p.picName,
                                  p.sort};
         for (int i = 0; i < kPrizeRowCells; ++i)
-            m_adapter->setCell(i, n, cells[i]);
+            m_list->setCell(i, n, cells[i]);
     }
-    m_adapter->endUpdate();
+    m_list->endUpdate();
 }
 
 QStringList PrizeListDialog::prizeRowAt(int row) const {
     QStringList cells;
     for (int i = 0; i < kPrizeRowCells; ++i)
-        cells << m_adapter->cell(i, row);
+        cells << m_list->cell(i, row);
     return cells;
 }
 
@@ -311,7 +311,7 @@ void PrizeListDialog::addPrize() {
 }
 
 void PrizeListDialog::editSelectedPrize() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0 || !m_editor)
         return;
     m_editor->startEditing(prizeRowAt(row));
@@ -319,11 +319,11 @@ void PrizeListDialog::editSelectedPrize() {
 }
 
 void PrizeListDialog::deleteSelectedPrize() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0)
         return;
-    const QString id = m_adapter->cell(kIdCell, row);
-    const QString title = m_adapter->cell(kTitleCell, row);
+    const QString id = m_list->cell(kIdCell, row);
+    const QString title = m_list->cell(kTitleCell, row);
     if (!askYesNoDefaultNo(
             QStringLiteral("删除奖项的同时删除该奖项的中奖记录，且不能恢复，是否确定删除：") +
             isolateText(title) + QStringLiteral(" ？")))
@@ -341,34 +341,34 @@ void PrizeListDialog::deleteSelectedPrize() {
 }
 
 void PrizeListDialog::moveSelectedUp() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0)
         return;
-    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row))) {
+    if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
         // A refused move changed nothing: one box, and the grid stays as it is.
         if (!reportStoreResult(
                 QStringLiteral("奖项没有上移"),
-                m_store.movePrizeUp(*id, sortValue(m_adapter->cell(kSortCell, row)))))
+                m_store.movePrizeUp(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
     if (row - 1 >= 0)
-        m_adapter->selectRow(row - 1, true);
+        m_list->selectRow(row - 1, true);
 }
 
 void PrizeListDialog::moveSelectedDown() {
-    const int row = m_adapter->focusedRow();
+    const int row = m_list->focusedRow();
     if (row < 0)
         return;
-    if (const std::optional<qint64> id = parseId(m_adapter->cell(kIdCell, row))) {
+    if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
         if (!reportStoreResult(
                 QStringLiteral("奖项没有下移"),
-                m_store.movePrizeDown(*id, sortValue(m_adapter->cell(kSortCell, row)))))
+                m_store.movePrizeDown(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
-    if (row + 1 < m_adapter->rowCount())
-        m_adapter->selectRow(row + 1, true);
+    if (row + 1 < m_list->rowCount())
+        m_list->selectRow(row + 1, true);
 }
 
 void PrizeListDialog::refresh() {

@@ -26,7 +26,7 @@ public:
                              bool loadGrid = true);
     ~PrizeListDialog() override;
 
-    GridAdapter* adapter() const { return m_adapter; }
+    GridAdapter* adapter() const { return m_list; }
     // Shows a short outcome text in lblMsg; it vanishes after a few seconds.
     void showMessage(const QString& text);
     // The nine cells of a grid row.
@@ -65,19 +65,19 @@ private:
     bool closeOnEscape(int key);
 
     PrizeEditDialog* m_editor;
-    GridAdapter* m_adapter = nullptr;
-    QComboBox* m_cbbPrizeSort = nullptr;
-    QCheckBox* m_chkHidePrizeNameAndPic = nullptr;
-    QCheckBox* m_chkNotAllowRepeat = nullptr;
-    QPushButton* m_btnCleanLucky = nullptr;
-    QPushButton* m_btnCleanAll = nullptr;
+    GridAdapter* m_list = nullptr;
+    QComboBox* m_prizeSortCombo = nullptr;
+    QCheckBox* m_hidePrizeNameAndPicCheck = nullptr;
+    QCheckBox* m_notAllowRepeatCheck = nullptr;
+    QPushButton* m_cleanLuckyButton = nullptr;
+    QPushButton* m_cleanAllButton = nullptr;
     QTableView* m_vst = nullptr;
-    QLabel* m_lblMsg = nullptr;
-    QPushButton* m_btnRefresh = nullptr;
-    QPushButton* m_btnAdd = nullptr;
-    QPushButton* m_btnEdit = nullptr;
-    QPushButton* m_btnDelete = nullptr;
-    QPushButton* m_btnMoveUp = nullptr;
-    QPushButton* m_btnMoveDown = nullptr;
-    QTimer* m_tmrAutoHide = nullptr;
+    QLabel* m_msgLabel = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_moveUpButton = nullptr;
+    QPushButton* m_moveDownButton = nullptr;
+    QTimer* m_autoHideTimer = nullptr;
 };

@@ -95,29 +95,29 @@ SettingsWindow::~SettingsWindow() = default;
 void SettingsWindow::buildControls() {
     // Background.
     auto* grpBackground = new QGroupBox(QStringLiteral("背景图片"), this);
-    m_cbbBackgroundPicList = fixedList(grpBackground, QStringLiteral("cbbBackgroundPicList"));
-    m_cbbBackgroundPicList->setMinimumWidth(220);
-    m_lblFileSize = new QLabel(QStringLiteral("0 KB"), grpBackground);
-    m_lblFileSize->setObjectName(QStringLiteral("lblFileSize"));
-    m_lblFileSize->setMinimumWidth(60);
-    m_btnRefreshBackgroundPicList =
+    m_backgroundPicListCombo = fixedList(grpBackground, QStringLiteral("cbbBackgroundPicList"));
+    m_backgroundPicListCombo->setMinimumWidth(220);
+    m_fileSizeLabel = new QLabel(QStringLiteral("0 KB"), grpBackground);
+    m_fileSizeLabel->setObjectName(QStringLiteral("lblFileSize"));
+    m_fileSizeLabel->setMinimumWidth(60);
+    m_refreshBackgroundPicListButton =
         button(grpBackground, "btnRefreshBackgroundPicList", "刷新图片列表");
-    m_btnOpenBackgroundFolder = button(grpBackground, "btnOpenBackgroundFolder", "打开图片夹");
-    m_btnChooseBackgroundPic = button(grpBackground, "btnChooseBackgroundPic", "选择图片…");
-    m_lblBglMsg = redLabel(
+    m_openBackgroundFolderButton = button(grpBackground, "btnOpenBackgroundFolder", "打开图片夹");
+    m_chooseBackgroundPicButton = button(grpBackground, "btnChooseBackgroundPic", "选择图片…");
+    m_bglMsgLabel = redLabel(
         grpBackground, "lblBglMsg",
         QStringLiteral(
             "把图片放在【背景图片】文件夹下，图片不能大于 200 KB，否则程序会很占系统资源！"));
     auto* backgroundRow = new QHBoxLayout;
     backgroundRow->addWidget(new QLabel(QStringLiteral("背景图片:"), grpBackground));
-    backgroundRow->addWidget(m_cbbBackgroundPicList, 1);
-    backgroundRow->addWidget(m_lblFileSize);
-    backgroundRow->addWidget(m_btnRefreshBackgroundPicList);
-    backgroundRow->addWidget(m_btnOpenBackgroundFolder);
-    backgroundRow->addWidget(m_btnChooseBackgroundPic);
+    backgroundRow->addWidget(m_backgroundPicListCombo, 1);
+    backgroundRow->addWidget(m_fileSizeLabel);
+    backgroundRow->addWidget(m_refreshBackgroundPicListButton);
+    backgroundRow->addWidget(m_openBackgroundFolderButton);
+    backgroundRow->addWidget(m_chooseBackgroundPicButton);
     auto* backgroundBox = new QVBoxLayout(grpBackground);
     backgroundBox->addLayout(backgroundRow);
-    backgroundBox->addWidget(m_lblBglMsg);
+    backgroundBox->addWidget(m_bglMsgLabel);
 
     // Font, size and colour of one area; the three groups share this row.
     auto fontRow = [this](QWidget* group, QGridLayout* grid, int row, const QString& prefix,
@@ -182,31 +182,31 @@ void SettingsWindow::buildControls() {
     };
     QGroupBox* grpMainTitle = titleGroup(
         QStringLiteral("主标题区"), QStringLiteral("主标题:"), QStringLiteral("MainTitle"),
-        &m_edtMainTitle, &m_cbbMainTitleFont, &m_cbbMainTitleFontSize, &m_clrbxMainTitleFontColor,
-        &m_edtMainTitleTop, &m_edtMainTitleBottom, &m_edtMainTitleLeft, &m_edtMainTitleRight);
+        &m_mainTitleEdit, &m_mainTitleFontCombo, &m_mainTitleFontSizeCombo, &m_mainTitleFontColorColorBox,
+        &m_mainTitleTopEdit, &m_mainTitleBottomEdit, &m_mainTitleLeftEdit, &m_mainTitleRightEdit);
     QGroupBox* grpSubTitle = titleGroup(
         QStringLiteral("副标题区"), QStringLiteral("副标题:"), QStringLiteral("SubTitle"),
-        &m_edtSubTitle, &m_cbbSubTitleFont, &m_cbbSubTitleFontSize, &m_clrbxSubTitleFontColor,
-        &m_edtSubTitleTop, &m_edtSubTitleBottom, &m_edtSubTitleLeft, &m_edtSubTitleRight);
+        &m_subTitleEdit, &m_subTitleFontCombo, &m_subTitleFontSizeCombo, &m_subTitleFontColorColorBox,
+        &m_subTitleTopEdit, &m_subTitleBottomEdit, &m_subTitleLeftEdit, &m_subTitleRightEdit);
 
     auto* grpLucky = new QGroupBox(QStringLiteral("抽奖显示区"), this);
     auto* luckyGrid = new QGridLayout(grpLucky);
-    fontRow(grpLucky, luckyGrid, 0, QStringLiteral("Lucky"), &m_cbbLuckyFont, &m_cbbLuckyFontSize,
-            &m_clrbxLuckyFontColor);
+    fontRow(grpLucky, luckyGrid, 0, QStringLiteral("Lucky"), &m_luckyFontCombo, &m_luckyFontSizeCombo,
+            &m_luckyFontColorColorBox);
     buildStageControls(grpLucky, luckyGrid);
     // The caption column lines up with the title groups'.
     const int captionWidth = QLabel(QStringLiteral("区域内边距:")).sizeHint().width();
     for (QGroupBox* g : {grpMainTitle, grpSubTitle, grpLucky})
         static_cast<QGridLayout*>(g->layout())->setColumnMinimumWidth(0, captionWidth);
 
-    m_lblMsg = redLabel(this, "lblMsg", QString(42, QLatin1Char(' ')));
-    m_btnSave = button(this, "btnSave", "应用");
-    m_btnSave->setDefault(true);
-    m_btnCancel = button(this, "btnCancel", "关闭");
+    m_msgLabel = redLabel(this, "lblMsg", QString(42, QLatin1Char(' ')));
+    m_saveButton = button(this, "btnSave", "应用");
+    m_saveButton->setDefault(true);
+    m_cancelButton = button(this, "btnCancel", "关闭");
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_lblMsg, 1);
-    bottom->addWidget(m_btnSave);
-    bottom->addWidget(m_btnCancel);
+    bottom->addWidget(m_msgLabel, 1);
+    bottom->addWidget(m_saveButton);
+    bottom->addWidget(m_cancelButton);
 
     auto* root = new QVBoxLayout(this);
     root->addWidget(grpBackground);
@@ -220,24 +220,24 @@ void SettingsWindow::buildControls() {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
 
-    connect(m_btnSave, &QPushButton::clicked, this, [this] { saveSettings(); });
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_btnRefreshBackgroundPicList, &QPushButton::clicked, this,
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_refreshBackgroundPicListButton, &QPushButton::clicked, this,
             &SettingsWindow::refreshBackgroundList);
-    connect(m_btnOpenBackgroundFolder, &QPushButton::clicked, this,
+    connect(m_openBackgroundFolderButton, &QPushButton::clicked, this,
             [this] { shellOpen(backgroundFolder()); });
-    connect(m_btnChooseBackgroundPic, &QPushButton::clicked, this,
+    connect(m_chooseBackgroundPicButton, &QPushButton::clicked, this,
             &SettingsWindow::chooseBackgroundFile);
     // Only the user's choice of a background counts, not selections made from code.
-    connect(m_cbbBackgroundPicList, &QComboBox::activated, this, &SettingsWindow::backgroundChosen);
-    for (QLineEdit* e : {m_edtMainTitle, m_edtMainTitleTop, m_edtMainTitleBottom,
-                         m_edtMainTitleLeft, m_edtMainTitleRight, m_edtSubTitle, m_edtSubTitleTop,
-                         m_edtSubTitleBottom, m_edtSubTitleLeft, m_edtSubTitleRight})
+    connect(m_backgroundPicListCombo, &QComboBox::activated, this, &SettingsWindow::backgroundChosen);
+    for (QLineEdit* e : {m_mainTitleEdit, m_mainTitleTopEdit, m_mainTitleBottomEdit,
+                         m_mainTitleLeftEdit, m_mainTitleRightEdit, m_subTitleEdit, m_subTitleTopEdit,
+                         m_subTitleBottomEdit, m_subTitleLeftEdit, m_subTitleRightEdit})
         connect(e, &QLineEdit::textChanged, this, &SettingsWindow::contentChange);
-    for (QComboBox* c : {m_cbbMainTitleFont, m_cbbMainTitleFontSize, m_cbbSubTitleFont,
-                         m_cbbSubTitleFontSize, m_cbbLuckyFont, m_cbbLuckyFontSize})
+    for (QComboBox* c : {m_mainTitleFontCombo, m_mainTitleFontSizeCombo, m_subTitleFontCombo,
+                         m_subTitleFontSizeCombo, m_luckyFontCombo, m_luckyFontSizeCombo})
         connect(c, &QComboBox::currentIndexChanged, this, &SettingsWindow::contentChange);
-    for (ColorBox* c : {m_clrbxMainTitleFontColor, m_clrbxSubTitleFontColor, m_clrbxLuckyFontColor})
+    for (ColorBox* c : {m_mainTitleFontColorColorBox, m_subTitleFontColorColorBox, m_luckyFontColorColorBox})
         connect(c, &ColorBox::colorChanged, this, &SettingsWindow::contentChange);
 }
 
@@ -275,17 +275,17 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsWindow::refreshBackgroundList() {
-    listFiles(backgroundFolder(), m_cbbBackgroundPicList);
-    m_cbbBackgroundPicList->insertItem(0, kDefaultBackground);
-    m_cbbBackgroundPicList->setItemData(0, true, kDefaultBackgroundRole);
-    m_cbbBackgroundPicList->setItemData(0, QStringLiteral("抽奖界面使用程序自带的背景图片"),
+    listFiles(backgroundFolder(), m_backgroundPicListCombo);
+    m_backgroundPicListCombo->insertItem(0, kDefaultBackground);
+    m_backgroundPicListCombo->setItemData(0, true, kDefaultBackgroundRole);
+    m_backgroundPicListCombo->setItemData(0, QStringLiteral("抽奖界面使用程序自带的背景图片"),
                                         Qt::ToolTipRole);
-    m_cbbBackgroundPicList->setCurrentIndex(-1);
+    m_backgroundPicListCombo->setCurrentIndex(-1);
 }
 
 bool SettingsWindow::defaultBackgroundSelected() const {
-    return m_cbbBackgroundPicList->currentIndex() >= 0 &&
-           m_cbbBackgroundPicList->currentData(kDefaultBackgroundRole).toBool();
+    return m_backgroundPicListCombo->currentIndex() >= 0 &&
+           m_backgroundPicListCombo->currentData(kDefaultBackgroundRole).toBool();
 }
 
 // Copies a picture from anywhere into the background folder and chooses it.
@@ -312,7 +312,7 @@ void SettingsWindow::chooseBackgroundFile() {
         }
     }
     refreshBackgroundList();
-    selectComboItem(m_cbbBackgroundPicList, name);
+    selectComboItem(m_backgroundPicListCombo, name);
     backgroundChosen();
 }
 
@@ -327,7 +327,7 @@ qint64 SettingsWindow::backgroundSizeKB(const QString& fileName) const {
 }
 
 void SettingsWindow::showBackgroundSize(qint64 kb) {
-    m_lblFileSize->setText(QString::number(kb) + QStringLiteral(" KB"));
+    m_fileSizeLabel->setText(QString::number(kb) + QStringLiteral(" KB"));
 }
 
 void SettingsWindow::fillSizeList(QComboBox* list) {
@@ -373,32 +373,32 @@ void SettingsWindow::loadColor(ColorBox* box, const QString& key) {
 
 void SettingsWindow::loadSettings() {
     m_loaded = false;
-    for (QComboBox* list : {m_cbbMainTitleFontSize, m_cbbSubTitleFontSize, m_cbbLuckyFontSize})
+    for (QComboBox* list : {m_mainTitleFontSizeCombo, m_subTitleFontSizeCombo, m_luckyFontSizeCombo})
         fillSizeList(list);
 
     const QString background = readSetting(QStringLiteral("BackgroundPic"));
-    m_cbbBackgroundPicList->setCurrentIndex(-1);
-    selectComboItem(m_cbbBackgroundPicList, background);
+    m_backgroundPicListCombo->setCurrentIndex(-1);
+    selectComboItem(m_backgroundPicListCombo, background);
     showBackgroundSize(backgroundSizeKB(background));
 
     const QString zero = QStringLiteral("0");
-    m_edtMainTitle->setText(readSetting(QStringLiteral("MainTitle")));
-    selectFont(m_cbbMainTitleFont, readSetting(QStringLiteral("MainTitleFont")));
-    selectComboItem(m_cbbMainTitleFontSize, readSetting(QStringLiteral("MainTitleFontSize")));
-    loadColor(m_clrbxMainTitleFontColor, QStringLiteral("MainTitleFontColor"));
-    m_edtMainTitleTop->setText(readSetting(QStringLiteral("MainTitleTop")));
-    m_edtMainTitleBottom->setText(readSetting(QStringLiteral("MainTitleBottom")));
-    m_edtMainTitleLeft->setText(readSetting(QStringLiteral("MainTitleLeft")));
-    m_edtMainTitleRight->setText(readSetting(QStringLiteral("MainTitleRight")));
+    m_mainTitleEdit->setText(readSetting(QStringLiteral("MainTitle")));
+    selectFont(m_mainTitleFontCombo, readSetting(QStringLiteral("MainTitleFont")));
+    selectComboItem(m_mainTitleFontSizeCombo, readSetting(QStringLiteral("MainTitleFontSize")));
+    loadColor(m_mainTitleFontColorColorBox, QStringLiteral("MainTitleFontColor"));
+    m_mainTitleTopEdit->setText(readSetting(QStringLiteral("MainTitleTop")));
+    m_mainTitleBottomEdit->setText(readSetting(QStringLiteral("MainTitleBottom")));
+    m_mainTitleLeftEdit->setText(readSetting(QStringLiteral("MainTitleLeft")));
+    m_mainTitleRightEdit->setText(readSetting(QStringLiteral("MainTitleRight")));
 
-    m_edtSubTitle->setText(readSetting(QStringLiteral("SubTitle")));
-    selectFont(m_cbbSubTitleFont, readSetting(QStringLiteral("SubTitleFont")));
-    selectComboItem(m_cbbSubTitleFontSize, readSetting(QStringLiteral("SubTitleFontSize")));
-    loadColor(m_clrbxSubTitleFontColor, QStringLiteral("SubTitleFontColor"));
-    m_edtSubTitleTop->setText(readSetting(QStringLiteral("SubTitleTop")));
-    m_edtSubTitleBottom->setText(readSetting(QStringLiteral("SubTitleBottom")));
-    m_edtSubTitleLeft->setText(readSetting(QStringLiteral("SubTitleLeft")));
-    m_edtSubTitleRight->setText(readSetting(QStringLiteral("SubTitleRight")));
+    m_subTitleEdit->setText(readSetting(QStringLiteral("SubTitle")));
+    selectFont(m_subTitleFontCombo, readSetting(QStringLiteral("SubTitleFont")));
+    selectComboItem(m_subTitleFontSizeCombo, readSetting(QStringLiteral("SubTitleFontSize")));
+    loadColor(m_subTitleFontColorColorBox, QStringLiteral("SubTitleFontColor"));
+    m_subTitleTopEdit->setText(readSetting(QStringLiteral("SubTitleTop")));
+    m_subTitleBottomEdit->setText(readSetting(QStringLiteral("SubTitleBottom")));
+    m_subTitleLeftEdit->setText(readSetting(QStringLiteral("SubTitleLeft")));
+    m_subTitleRightEdit->setText(readSetting(QStringLiteral("SubTitleRight")));
 
     // The names' font, never set, is the installed Chinese font rather than
     // a Windows family this system lacks; a family set by the user stays.
@@ -407,9 +407,9 @@ void SettingsWindow::loadSettings() {
     if (iniReadString(kMainSection, QStringLiteral("LuckyFont"), absent, kConfigFile) == absent &&
         !QFontDatabase::hasFamily(luckyFont) && !cjkFallbackFamily().isEmpty())
         luckyFont = cjkFallbackFamily();
-    selectFont(m_cbbLuckyFont, luckyFont);
-    selectComboItem(m_cbbLuckyFontSize, readSetting(QStringLiteral("LuckyFontSize")));
-    loadColor(m_clrbxLuckyFontColor, QStringLiteral("LuckyFontColor"));
+    selectFont(m_luckyFontCombo, luckyFont);
+    selectComboItem(m_luckyFontSizeCombo, readSetting(QStringLiteral("LuckyFontSize")));
+    loadColor(m_luckyFontColorColorBox, QStringLiteral("LuckyFontColor"));
     loadStageSettings();
     m_loaded = true;
 }
@@ -426,7 +426,7 @@ void SettingsWindow::backgroundChosen() {
             Q_EMIT defaultBackgroundChosen();
         return;
     }
-    const qint64 kb = backgroundSizeKB(m_cbbBackgroundPicList->currentText());
+    const qint64 kb = backgroundSizeKB(m_backgroundPicListCombo->currentText());
     showBackgroundSize(kb);
     if (kb > kMaxBackgroundKB)
         showError(kTooBig); // the oversized entry stays selected and blocks every save
@@ -448,9 +448,9 @@ bool SettingsWindow::saveSettings() {
     QString message;
     try {
         const QString background =
-            m_cbbBackgroundPicList->currentIndex() < 0 || defaultBackgroundSelected()
+            m_backgroundPicListCombo->currentIndex() < 0 || defaultBackgroundSelected()
                 ? QString()
-                : m_cbbBackgroundPicList->currentText();
+                : m_backgroundPicListCombo->currentText();
         const qint64 kb = backgroundSizeKB(background);
         showBackgroundSize(kb);
         if (kb > kMaxBackgroundKB) {
@@ -459,29 +459,29 @@ bool SettingsWindow::saveSettings() {
         }
         const QList<std::pair<QString, QString>> entries{
             {QStringLiteral("BackgroundPic"), background},
-            {QStringLiteral("MainTitle"), trimBlanks(m_edtMainTitle->text())},
-            {QStringLiteral("MainTitleFont"), m_cbbMainTitleFont->currentText()},
-            {QStringLiteral("MainTitleFontSize"), m_cbbMainTitleFontSize->currentText()},
-            {QStringLiteral("MainTitleFontColor"), m_clrbxMainTitleFontColor->colorText()},
-            {QStringLiteral("MainTitleTop"), trimBlanks(m_edtMainTitleTop->text())},
-            {QStringLiteral("MainTitleBottom"), trimBlanks(m_edtMainTitleBottom->text())},
-            {QStringLiteral("MainTitleLeft"), trimBlanks(m_edtMainTitleLeft->text())},
-            {QStringLiteral("MainTitleRight"), trimBlanks(m_edtMainTitleRight->text())},
-            {QStringLiteral("SubTitle"), trimBlanks(m_edtSubTitle->text())},
-            {QStringLiteral("SubTitleFont"), m_cbbSubTitleFont->currentText()},
-            {QStringLiteral("SubTitleFontSize"), m_cbbSubTitleFontSize->currentText()},
-            {QStringLiteral("SubTitleFontColor"), m_clrbxSubTitleFontColor->colorText()},
-            {QStringLiteral("SubTitleTop"), trimBlanks(m_edtSubTitleTop->text())},
+            {QStringLiteral("MainTitle"), trimBlanks(m_mainTitleEdit->text())},
+            {QStringLiteral("MainTitleFont"), m_mainTitleFontCombo->currentText()},
+            {QStringLiteral("MainTitleFontSize"), m_mainTitleFontSizeCombo->currentText()},
+            {QStringLiteral("MainTitleFontColor"), m_mainTitleFontColorColorBox->colorText()},
+            {QStringLiteral("MainTitleTop"), trimBlanks(m_mainTitleTopEdit->text())},
+            {QStringLiteral("MainTitleBottom"), trimBlanks(m_mainTitleBottomEdit->text())},
+            {QStringLiteral("MainTitleLeft"), trimBlanks(m_mainTitleLeftEdit->text())},
+            {QStringLiteral("MainTitleRight"), trimBlanks(m_mainTitleRightEdit->text())},
+            {QStringLiteral("SubTitle"), trimBlanks(m_subTitleEdit->text())},
+            {QStringLiteral("SubTitleFont"), m_subTitleFontCombo->currentText()},
+            {QStringLiteral("SubTitleFontSize"), m_subTitleFontSizeCombo->currentText()},
+            {QStringLiteral("SubTitleFontColor"), m_subTitleFontColorColorBox->colorText()},
+            {QStringLiteral("SubTitleTop"), trimBlanks(m_subTitleTopEdit->text())},
             // This writer has always spelled the key so; names match without case.
-            {QStringLiteral("SubTitlebottom"), trimBlanks(m_edtSubTitleBottom->text())},
-            {QStringLiteral("SubTitleLeft"), trimBlanks(m_edtSubTitleLeft->text())},
-            {QStringLiteral("SubTitleRight"), trimBlanks(m_edtSubTitleRight->text())},
-            {QStringLiteral("LuckyFont"), m_cbbLuckyFont->currentText()},
-            {QStringLiteral("LuckyFontSize"), m_cbbLuckyFontSize->currentText()},
-            {QStringLiteral("LuckyFontColor"), m_clrbxLuckyFontColor->colorText()},
+            {QStringLiteral("SubTitlebottom"), trimBlanks(m_subTitleBottomEdit->text())},
+            {QStringLiteral("SubTitleLeft"), trimBlanks(m_subTitleLeftEdit->text())},
+            {QStringLiteral("SubTitleRight"), trimBlanks(m_subTitleRightEdit->text())},
+            {QStringLiteral("LuckyFont"), m_luckyFontCombo->currentText()},
+            {QStringLiteral("LuckyFontSize"), m_luckyFontSizeCombo->currentText()},
+            {QStringLiteral("LuckyFontColor"), m_luckyFontColorColorBox->colorText()},
         };
         writeKeys(entries);
-        m_lblMsg->setText(QStringLiteral("在 ") +
+        m_msgLabel->setText(QStringLiteral("在 ") +
                           QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                           QStringLiteral(" 保存成功！ "));
         Q_EMIT settingsSaved();
@@ -502,56 +502,56 @@ bool SettingsWindow::saveSettings() {
 }
 
 void SettingsWindow::buildStageControls(QGroupBox* group, QGridLayout* grid) {
-    m_clrbxLuckyWinnerColor = new ColorBox(group);
-    m_clrbxLuckyWinnerColor->setObjectName(QStringLiteral("clrbxLuckyWinnerColor"));
-    m_clrbxLuckyWinnerColor->setMinimumWidth(170);
-    m_udResultsScrollSpeed = new QSpinBox(group);
-    m_udResultsScrollSpeed->setObjectName(QStringLiteral("udResultsScrollSpeed"));
-    m_udResultsScrollSpeed->setRange(Settings::kSlowestScroll, Settings::kFastestScroll);
-    m_udResultsScrollSpeed->setSingleStep(10);
-    m_udResultsScrollSpeed->setSuffix(QStringLiteral(" 像素/秒"));
+    m_luckyWinnerColorColorBox = new ColorBox(group);
+    m_luckyWinnerColorColorBox->setObjectName(QStringLiteral("clrbxLuckyWinnerColor"));
+    m_luckyWinnerColorColorBox->setMinimumWidth(170);
+    m_resultsScrollSpeedSpin = new QSpinBox(group);
+    m_resultsScrollSpeedSpin->setObjectName(QStringLiteral("udResultsScrollSpeed"));
+    m_resultsScrollSpeedSpin->setRange(Settings::kSlowestScroll, Settings::kFastestScroll);
+    m_resultsScrollSpeedSpin->setSingleStep(10);
+    m_resultsScrollSpeedSpin->setSuffix(QStringLiteral(" 像素/秒"));
     auto* line = new QHBoxLayout;
-    line->addWidget(m_clrbxLuckyWinnerColor);
+    line->addWidget(m_luckyWinnerColorColorBox);
     line->addSpacing(12);
     line->addWidget(new QLabel(QStringLiteral("中奖名单滚动速度:"), group));
-    line->addWidget(m_udResultsScrollSpeed);
+    line->addWidget(m_resultsScrollSpeedSpin);
     line->addStretch();
     grid->addWidget(caption(group, QStringLiteral("中奖颜色:")), 1, 0);
     grid->addLayout(line, 1, 1);
 
-    m_chkMaskNumbers = new QCheckBox(QStringLiteral("屏幕上隐藏手机号、身份证号的中间几位"), group);
-    m_chkMaskNumbers->setObjectName(QStringLiteral("chkMaskNumbers"));
-    m_chkMaskNames = new QCheckBox(QStringLiteral("屏幕上隐藏姓名中间的字"), group);
-    m_chkMaskNames->setObjectName(QStringLiteral("chkMaskNames"));
+    m_maskNumbersCheck = new QCheckBox(QStringLiteral("屏幕上隐藏手机号、身份证号的中间几位"), group);
+    m_maskNumbersCheck->setObjectName(QStringLiteral("chkMaskNumbers"));
+    m_maskNamesCheck = new QCheckBox(QStringLiteral("屏幕上隐藏姓名中间的字"), group);
+    m_maskNamesCheck->setObjectName(QStringLiteral("chkMaskNames"));
     auto* masks = new QHBoxLayout;
-    masks->addWidget(m_chkMaskNumbers);
+    masks->addWidget(m_maskNumbersCheck);
     masks->addSpacing(12);
-    masks->addWidget(m_chkMaskNames);
+    masks->addWidget(m_maskNamesCheck);
     masks->addStretch();
     grid->addWidget(caption(group, QStringLiteral("隐私:")), 2, 0);
     grid->addLayout(masks, 2, 1);
 
-    connect(m_clrbxLuckyWinnerColor, &ColorBox::colorChanged, this, [this] {
-        saveStageKey(Settings::LuckyWinnerColor, m_clrbxLuckyWinnerColor->colorText());
+    connect(m_luckyWinnerColorColorBox, &ColorBox::colorChanged, this, [this] {
+        saveStageKey(Settings::LuckyWinnerColor, m_luckyWinnerColorColorBox->colorText());
     });
-    connect(m_chkMaskNumbers, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_maskNumbersCheck, &QCheckBox::toggled, this, [this](bool on) {
         saveStageKey(Settings::MaskNumbers, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    connect(m_chkMaskNames, &QCheckBox::toggled, this, [this](bool on) {
+    connect(m_maskNamesCheck, &QCheckBox::toggled, this, [this](bool on) {
         saveStageKey(Settings::MaskNames, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    connect(m_udResultsScrollSpeed, &QSpinBox::valueChanged, this, [this](int speed) {
+    connect(m_resultsScrollSpeedSpin, &QSpinBox::valueChanged, this, [this](int speed) {
         saveStageKey(Settings::ResultsScrollSpeed, QString::number(speed));
     });
 }
 
 void SettingsWindow::loadStageSettings() {
-    loadColor(m_clrbxLuckyWinnerColor, Settings::LuckyWinnerColor);
-    m_chkMaskNumbers->setChecked(
+    loadColor(m_luckyWinnerColorColorBox, Settings::LuckyWinnerColor);
+    m_maskNumbersCheck->setChecked(
         Settings::readBool(Settings::MaskNumbers, Settings::Reader::SettingsWindow));
-    m_chkMaskNames->setChecked(
+    m_maskNamesCheck->setChecked(
         Settings::readBool(Settings::MaskNames, Settings::Reader::SettingsWindow));
-    m_udResultsScrollSpeed->setValue(
+    m_resultsScrollSpeedSpin->setValue(
         Settings::readInteger(Settings::ResultsScrollSpeed, Settings::Reader::SettingsWindow));
 }
 
@@ -563,7 +563,7 @@ void SettingsWindow::saveStageKey(const QString& key, const QString& value) {
                   QDir::toNativeSeparators(programFolder() + kConfigFile));
         return;
     }
-    m_lblMsg->setText(QStringLiteral("在 ") +
+    m_msgLabel->setText(QStringLiteral("在 ") +
                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                       QStringLiteral(" 保存成功！ "));
     Q_EMIT settingsSaved();

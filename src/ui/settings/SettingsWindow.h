@@ -65,41 +65,41 @@ private:
     bool m_loaded = false;
     QStringList m_installedFonts;
 
-    QComboBox* m_cbbBackgroundPicList = nullptr;
-    QLabel* m_lblFileSize = nullptr;
-    QPushButton* m_btnRefreshBackgroundPicList = nullptr;
-    QPushButton* m_btnOpenBackgroundFolder = nullptr;
-    QLabel* m_lblBglMsg = nullptr;
-    QPushButton* m_btnChooseBackgroundPic = nullptr;
+    QComboBox* m_backgroundPicListCombo = nullptr;
+    QLabel* m_fileSizeLabel = nullptr;
+    QPushButton* m_refreshBackgroundPicListButton = nullptr;
+    QPushButton* m_openBackgroundFolderButton = nullptr;
+    QLabel* m_bglMsgLabel = nullptr;
+    QPushButton* m_chooseBackgroundPicButton = nullptr;
 
-    QLineEdit* m_edtMainTitle = nullptr;
-    QComboBox* m_cbbMainTitleFont = nullptr;
-    QComboBox* m_cbbMainTitleFontSize = nullptr;
-    ColorBox* m_clrbxMainTitleFontColor = nullptr;
-    QLineEdit* m_edtMainTitleTop = nullptr;
-    QLineEdit* m_edtMainTitleBottom = nullptr;
-    QLineEdit* m_edtMainTitleLeft = nullptr;
-    QLineEdit* m_edtMainTitleRight = nullptr;
+    QLineEdit* m_mainTitleEdit = nullptr;
+    QComboBox* m_mainTitleFontCombo = nullptr;
+    QComboBox* m_mainTitleFontSizeCombo = nullptr;
+    ColorBox* m_mainTitleFontColorColorBox = nullptr;
+    QLineEdit* m_mainTitleTopEdit = nullptr;
+    QLineEdit* m_mainTitleBottomEdit = nullptr;
+    QLineEdit* m_mainTitleLeftEdit = nullptr;
+    QLineEdit* m_mainTitleRightEdit = nullptr;
 
-    QLineEdit* m_edtSubTitle = nullptr;
-    QComboBox* m_cbbSubTitleFont = nullptr;
-    QComboBox* m_cbbSubTitleFontSize = nullptr;
-    ColorBox* m_clrbxSubTitleFontColor = nullptr;
-    QLineEdit* m_edtSubTitleTop = nullptr;
-    QLineEdit* m_edtSubTitleBottom = nullptr;
-    QLineEdit* m_edtSubTitleLeft = nullptr;
-    QLineEdit* m_edtSubTitleRight = nullptr;
+    QLineEdit* m_subTitleEdit = nullptr;
+    QComboBox* m_subTitleFontCombo = nullptr;
+    QComboBox* m_subTitleFontSizeCombo = nullptr;
+    ColorBox* m_subTitleFontColorColorBox = nullptr;
+    QLineEdit* m_subTitleTopEdit = nullptr;
+    QLineEdit* m_subTitleBottomEdit = nullptr;
+    QLineEdit* m_subTitleLeftEdit = nullptr;
+    QLineEdit* m_subTitleRightEdit = nullptr;
 
-    QComboBox* m_cbbLuckyFont = nullptr;
-    QComboBox* m_cbbLuckyFontSize = nullptr;
-    ColorBox* m_clrbxLuckyFontColor = nullptr;
-    ColorBox* m_clrbxLuckyWinnerColor = nullptr;
-    QCheckBox* m_chkMaskNumbers = nullptr;
-    QCheckBox* m_chkMaskNames = nullptr;
-    QSpinBox* m_udResultsScrollSpeed = nullptr;
+    QComboBox* m_luckyFontCombo = nullptr;
+    QComboBox* m_luckyFontSizeCombo = nullptr;
+    ColorBox* m_luckyFontColorColorBox = nullptr;
+    ColorBox* m_luckyWinnerColorColorBox = nullptr;
+    QCheckBox* m_maskNumbersCheck = nullptr;
+    QCheckBox* m_maskNamesCheck = nullptr;
+    QSpinBox* m_resultsScrollSpeedSpin = nullptr;
 
     QSet<QLineEdit*> m_marginBoxes; // the boxes that take digits only
-    QLabel* m_lblMsg = nullptr;
-    QPushButton* m_btnSave = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    QLabel* m_msgLabel = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
