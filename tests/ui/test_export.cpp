@@ -99,7 +99,33 @@ private Q_SLOTS:
         QCOMPARE(Script::log()[0].kind, Kind::SaveFile);
         QCOMPARE(Script::log()[0].text, QStringLiteral("全部名单2016-04-06_153012"));
         QCOMPARE(Script::log()[0].detail,
-                 QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx"));
+                 QStringLiteral("txt文件(*.txt)|*.txt|Excel 工作簿(*.xlsx)|*.xlsx|"
+                                "文本文件 UTF-8（带 BOM）(*.txt)|*.txt|文本文件 GBK(*.txt)|*.txt"));
+    }
+
+    // The two extra text kinds of the save dialog write what they say,
+    // whatever the configured encoding.
+    void theExtraTextKindsChooseTheEncoding_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("start");
+        const QByteArray utf8 = QStringLiteral("序号").toUtf8();
+        QTest::newRow("usual text") << "txt文件(*.txt)" << utf8;
+        QTest::newRow("UTF-8 with its mark") << QStringLiteral("文本文件 UTF-8（带 BOM）(*.txt)")
+                                             << QByteArray("\xEF\xBB\xBF") + utf8;
+        QTest::newRow("GBK") << QStringLiteral("文本文件 GBK(*.txt)")
+                             << QByteArray("\xD0\xF2\xBA\xC5"); // 序号 in GBK
+    }
+    void theExtraTextKindsChooseTheEncoding() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, start);
+        UiTestEnv env;
+        NameGrid g;
+        g.load({{"1", "2", QStringLiteral("张三"), QString()}});
+        const QString path = env.dir() + "kind.txt";
+        Script::answerSaveFile(path, kind);
+        exportGridToText(g.adapter.get(), QStringLiteral("x"), Settings::exportCodec());
+        const QByteArray written = readAll(path);
+        QVERIFY2(written.startsWith(start), written.left(16).toHex().constData());
     }
 
     void anEmptyGridGivesTheHeaderOnly() {

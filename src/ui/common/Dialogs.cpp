@@ -19,7 +19,7 @@ namespace {
 struct ScriptState {
     bool active = false;
     std::deque<bool> yes;
-    std::deque<QString> files;
+    std::deque<std::pair<QString, QString>> files; // path, kind
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QColor>> colors;
     std::deque<QString> openFiles;
@@ -71,8 +71,8 @@ bool Script::active() {
 void Script::answerYes(bool yes) {
     S().yes.push_back(yes);
 }
-void Script::answerSaveFile(const QString& path) {
-    S().files.push_back(path);
+void Script::answerSaveFile(const QString& path, const QString& kind) {
+    S().files.push_back({path, kind});
 }
 void Script::answerInput(const std::optional<QString>& value) {
     S().inputs.push_back(value);
@@ -137,22 +137,24 @@ bool askQuestion(const QString& caption, const QString& text, bool defaultNo) {
 }
 
 QString askSaveFileName(const QString& filter, const QString& defaultExt,
-                        const QString& proposedName) {
+                        const QString& proposedName, QString* chosenKind) {
     QString chosen;
+    // "txt文件(*.txt)|*.txt|…" -> "txt文件(*.txt);;…": the descriptions already
+    // hold their patterns.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList descriptions;
+    for (int i = 0; i < parts.size(); i += 2)
+        descriptions << parts[i];
+    QString selected = descriptions.value(0);
     if (S().active) {
         record({Kind::SaveFile, QString(), proposedName, filter});
         if (!S().files.empty()) {
-            chosen = S().files.front();
+            chosen = S().files.front().first;
+            if (!S().files.front().second.isEmpty())
+                selected = S().files.front().second;
             S().files.pop_front();
         }
     } else {
-        // "txt文件(*.txt)|*.txt|…" -> "txt文件(*.txt);;…": the descriptions already
-        // hold their patterns.
-        const QStringList parts = filter.split(QLatin1Char('|'));
-        QStringList descriptions;
-        for (int i = 0; i < parts.size(); i += 2)
-            descriptions << parts[i];
-        QString selected = descriptions.value(0);
         chosen = QFileDialog::getSaveFileName(owner(), QString(), proposedName,
                                               descriptions.join(QStringLiteral(";;")), &selected,
                                               QFileDialog::DontConfirmOverwrite);
@@ -163,6 +165,8 @@ QString askSaveFileName(const QString& filter, const QString& defaultExt,
     }
     if (!chosen.isEmpty() && !defaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         chosen += defaultExt;
+    if (chosenKind)
+        *chosenKind = selected;
     return chosen;
 }
 

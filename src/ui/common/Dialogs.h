@@ -32,7 +32,10 @@ public:
     static void uninstall();
     static bool active();
     static void answerYes(bool yes);
-    static void answerSaveFile(const QString& path); // empty = Cancel
+    // `kind` is the file kind chosen in the dialog (its description, e.g.
+    // "txt文件(*.txt)"); empty takes the first kind offered.
+    static void answerSaveFile(const QString& path,
+                               const QString& kind = QString()); // empty = Cancel
     static void answerInput(const std::optional<QString>& value);
     static void answerOpenFile(const QString& path);             // empty = Cancel
     static void answerColor(const std::optional<QColor>& color); // nullopt = Cancel
@@ -50,8 +53,9 @@ void showMessage(Kind kind, const QString& caption, const QString& text);
 bool askQuestion(const QString& caption, const QString& text, bool defaultNo = false);
 // Returns the chosen path, or an empty text on Cancel. `filter` uses the
 // "description|pattern" form; `defaultExt` (".txt") is added to a bare name.
+// `chosenKind`, when given, receives the description of the kind chosen.
 QString askSaveFileName(const QString& filter, const QString& defaultExt,
-                        const QString& proposedName);
+                        const QString& proposedName, QString* chosenKind = nullptr);
 std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                   const QString& initial);
 // Returns the chosen existing file, or an empty text on Cancel. `filter` is in

@@ -59,7 +59,11 @@ QString shortened(const QString& text) {
 
 void exportListToFile(const QString& fileName, const QStringList& header, int rowCount,
                       const std::function<QStringList(int row)>& row, const QByteArray& codec) {
-    const QString path = Dialogs::askSaveFileName(kSaveFilter, kSaveExtension, fileName);
+    // Besides the usual kinds, text that a Chinese spreadsheet program opens
+    // right: UTF-8 with its mark, or GBK.
+    QString kind;
+    const QString path = Dialogs::askSaveFileName(TabListFormat::withExtraTextKinds(kSaveFilter),
+                                                  kSaveExtension, fileName, &kind);
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
@@ -71,7 +75,8 @@ void exportListToFile(const QString& fileName, const QStringList& header, int ro
         writeWorkbook(path, header, rowCount, row);
         return;
     }
-    const std::optional<QString> refused = writeTabList(path, header, rowCount, row, codec);
+    const std::optional<QString> refused =
+        writeTabList(path, header, rowCount, row, codec, TabListFormat::encodingOfKind(kind));
     if (!refused)
         return;
     const QString character = TextCodec::firstUnencodable(*refused, codec);
