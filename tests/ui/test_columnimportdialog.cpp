@@ -41,29 +41,7 @@ QStringList preview(ColumnImportDialog& d) {
     return out;
 }
 
-// Runs `act` on the chooser as soon as it is shown modally; tells whether it
-// was. Going out of scope stops the waiting.
-class ChooserDriver {
-public:
-    explicit ChooserDriver(std::function<void(ColumnImportDialog*)> act) {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            auto* dialog = qobject_cast<ColumnImportDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                m_timer.start(10);
-                return;
-            }
-            m_shown = true;
-            act(dialog);
-        });
-        m_timer.start(0);
-    }
-    bool shown() const { return m_shown; }
-
-private:
-    QTimer m_timer;
-    bool m_shown = false;
-};
+using ChooserDriver = ModalDriver<ColumnImportDialog>;
 
 const QString kList = QStringLiteral("姓名\t部门\t券数\n"
                                      "张伟\t市场部\t2\n"

@@ -1,5 +1,7 @@
 // Choosing the list column of a table read from a file, and reading a list
 // file for the import window.
+#include "TestSupport.h"
+
 #include "core/support/XlsxWriter.h"
 #include "ui/common/Dialogs.h"
 #include "ui/names/ListColumnDialog.h"
@@ -33,30 +35,7 @@ QStringList items(const QComboBox* box) {
     return out;
 }
 
-// Runs `act` on the column chooser as soon as it is shown modally, and tells
-// whether it was shown at all. Going out of scope stops the waiting, so a
-// chooser that never came cannot be answered by a later test.
-class ChooserDriver {
-public:
-    explicit ChooserDriver(std::function<void(ListColumnDialog*)> act) {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
-            auto* dialog = qobject_cast<ListColumnDialog*>(QApplication::activeModalWidget());
-            if (!dialog) { // not yet: the file may still be being read
-                m_timer.start(10);
-                return;
-            }
-            m_shown = true;
-            act(dialog);
-        });
-        m_timer.start(0);
-    }
-    bool shown() const { return m_shown; }
-
-private:
-    QTimer m_timer;
-    bool m_shown = false;
-};
+using ChooserDriver = ModalDriver<ListColumnDialog>;
 
 } // namespace
 

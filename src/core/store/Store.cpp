@@ -47,6 +47,16 @@ QString logStatement(const QString& event, const QString& prizeId, const QString
                                          (title ? quoteSql(*title) : null) + QStringLiteral(") ")});
 }
 
+std::optional<int> placesLeft(Transaction& t, const QString& prizeId) {
+    QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
+                                               QStringLiteral(" from vb_Prize_HadNum "),
+                                               QStringLiteral(" where id =") + prizeId}));
+    if (places.atEnd())
+        return std::nullopt;
+    return places.fieldAsString(QStringLiteral("AllNum")).toInt() -
+           places.fieldAsString(QStringLiteral("HadNum")).toInt();
+}
+
 } // namespace StoreSupport
 
 using namespace StoreSupport;

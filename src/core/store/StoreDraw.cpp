@@ -84,18 +84,15 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
         out.result = t.begin();
         if (!out.result)
             return out;
-        QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
-                                                   QStringLiteral(" from vb_Prize_HadNum "),
-                                                   QStringLiteral(" where id =") + prize}));
-        if (places.atEnd()) {
+        const std::optional<int> left = placesLeft(t, prize);
+        if (!left) {
             out.prizeFound = false;
             return out;
         }
-        out.placesLeft = places.fieldAsString(QStringLiteral("AllNum")).toInt() -
-                         places.fieldAsString(QStringLiteral("HadNum")).toInt();
-        int left = out.placesLeft;
+        out.placesLeft = *left;
+        int open = out.placesLeft;
         for (const QString& title : titles) {
-            if (left <= 0)
+            if (open <= 0)
                 break;
             out.result = t.exec(winnerStatement(prize, title));
             const int changed = out.result ? t.changes() : 0;
@@ -110,7 +107,7 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
             }
             if (changed > 0) {
                 out.recorded << title;
-                left -= changed;
+                open -= changed;
             } else {
                 out.missing << title;
             }

@@ -26,4 +26,8 @@ extern const QString kEventDeleteWinner;
 QString logStatement(const QString& event, const QString& prizeId = QString(),
                      const QString& round = QString(), const std::optional<QString>& title = {});
 
+// The places a prize has left, read inside the transaction that records its
+// winners; nothing when the prize is gone.
+std::optional<int> placesLeft(Transaction& t, const QString& prizeId);
+
 } // namespace StoreSupport

@@ -246,15 +246,12 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw) {
         out.result = t.begin();
         if (!out.result)
             return out;
-        QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
-                                                   QStringLiteral(" from vb_Prize_HadNum "),
-                                                   QStringLiteral(" where id =") + prize}));
-        if (places.atEnd()) {
+        const std::optional<int> left = placesLeft(t, prize);
+        if (!left) {
             out.prizeFound = false;
             return out;
         }
-        out.placesLeft = places.fieldAsString(QStringLiteral("AllNum")).toInt() -
-                         places.fieldAsString(QStringLiteral("HadNum")).toInt();
+        out.placesLeft = *left;
         if (draw.winners.size() > out.placesLeft) {
             out.result = StatementResult{false, QStringLiteral("奖项名额不足")};
             return out;
