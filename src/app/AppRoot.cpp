@@ -132,6 +132,9 @@ void AppRoot::makeWindows(bool databaseUsable) {
     };
     connect(m_nameList, &NameListWindow::winnersChanged, m_drawScreen, winnersChanged);
     connect(m_prizeList, &PrizeListDialog::winnersChanged, m_drawScreen, winnersChanged);
+    // A verifiable draw left open by the last run (even a killed one) goes on.
+    if (databaseUsable)
+        m_drawScreen->resumeVerifiableDraw();
 
     // A configuration file that cannot be used is told once, over the shown
     // draw screen; every reader then works with its defaults, as without a file.

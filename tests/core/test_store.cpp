@@ -115,7 +115,8 @@ private Q_SLOTS:
         databaseExtras(kDatabaseFile);
         Statements s;
         QVERIFY(operation());
-        QCOMPARE(s.sent, statements);
+        // What the store reads first (is a verifiable draw open?) is no part of the clearing.
+        QCOMPARE(s.sent.mid(s.sent.indexOf("BEGIN IMMEDIATE")), statements);
         QCOMPARE(env.scalar("select count(*) from tb_DrawLog"), QStringLiteral("1"));
     }
 

@@ -193,8 +193,9 @@ private Q_SLOTS:
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         }
         QCOMPARE(items, QStringList({"NPrize|第一步：设置奖项|on", "NName|第二步：设置名单 |on",
-                                     "NOpenPrizeTask|第三步：开始抽奖|on", "-",
-                                     "NShowLuckyName|显示中奖名单|on",
+                                     "NOpenPrizeTask|第三步：开始抽奖|on",
+                                     "NVerifyDraw|公证抽奖…|on", "NPublishProof|公布抽奖证明…|off",
+                                     "-", "NShowLuckyName|显示中奖名单|on",
                                      "NReturnBack|返回抽奖界面|off", "NExportLucky|导出中奖名单|on",
                                      "NPrizeAgain|重新开始抽奖|on", "NExportLog|导出抽奖记录|on",
                                      "-", "NFullWindow|进入全屏显示 (&ESC)|on",

@@ -127,7 +127,24 @@ void DrawController::updateMenu() {
 
 void DrawController::showStatus(const QString& text, bool centred) {
     m_status = text;
-    m_view.showStatus(text, centred);
+    const VerifiableSession& verify = m_session.verifiable();
+    if (!verify.open()) {
+        m_view.showStatus(text, centred);
+        return;
+    }
+    // The audience can match the code with the card shown before the draw,
+    // and each round's number with the published proof.
+    QString tag = QStringLiteral("　公证抽奖 ") + verify.shortCode();
+    if (verify.confirmed())
+        tag += QStringLiteral(" · 第 ") + QString::number(verify.nextDrawNumber()) +
+               QStringLiteral(" 次抽取");
+    else
+        tag += QStringLiteral("（待确认）");
+    m_view.showStatus(text + tag, centred);
+}
+
+void DrawController::verifyChanged() {
+    showStatus(m_status, false);
 }
 
 void DrawController::select(bool askedFor) {
@@ -169,12 +186,14 @@ void DrawController::select(bool askedFor) {
 }
 
 void DrawController::startRound() {
+    const QString before = m_status;
     showStatus(rollingStatus(m_status), false);
     setRoundRunning(true); // before the pool loads: no void from now on
     const DrawSession::Start start = m_session.startRound(keepAlive());
     switch (start) {
     case DrawSession::Start::Refused:
         setRoundRunning(false);
+        showStatus(before, false);
         m_view.tellError(m_session.error());
         return;
     case DrawSession::Start::PrizeGone:
@@ -219,7 +238,7 @@ void DrawController::stopRound() {
     m_view.setRolling(false);
     m_rolling = false;
     const RoundPlan before = m_session.plan();
-    const DrawSession::StopResult stop = m_session.stopRound();
+    const DrawSession::StopResult stop = m_session.stopRound(keepAlive());
     if (stop.refused) {
         m_view.tellError(stop.error);
         return;
@@ -315,6 +334,10 @@ void DrawController::returnCommand() {
 void DrawController::restartCommand() {
     if (busy())
         return;
+    if (m_session.verifiable().open()) {
+        m_view.tellError(Store::clearRefusedWhileVerifying());
+        return;
+    }
     if (!m_view.ask(kRestartQuestion, true))
         return;
     const StatementResult cleared = m_session.clearWinners();

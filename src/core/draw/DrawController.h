@@ -42,6 +42,11 @@ public:
     // No key and no menu command is taken now.
     bool busy() const { return m_session.busy() || !m_busyLists.isEmpty(); }
 
+    // The verifiable draw was committed, confirmed or published: the status
+    // line shows its code, or no longer.
+    void verifyChanged();
+    VerifiableSession& verifiable() { return m_session.verifiable(); }
+
     bool roundRunning() const { return m_roundRunning; }
     bool resultsView() const { return m_resultsView; }
     const DrawSession& session() const { return m_session; }

@@ -16,6 +16,9 @@ struct BusyScope {
 };
 
 const QString kSeparator = QString(26, QChar(0x00A8));
+const QString kConfirmFirst =
+    QStringLiteral("公证抽奖的承诺还没有确认：请先在右键菜单“公证抽奖…”中输入现场随机数，"
+                   "再点击“确认并锁定”。");
 
 } // namespace
 
@@ -91,6 +94,18 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     m_prize = *now;
     m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
     m_roundCount = m_plan.roundCount();
+    if (m_verify.open()) {
+        if (!m_verify.confirmed()) {
+            m_error = kConfirmFirst;
+            return Start::Refused;
+        }
+        if (const QString failed = m_verify.sync(); !failed.isEmpty()) {
+            m_error = QStringLiteral("公证抽奖的记录无法更新，本轮没有开始：") + failed;
+            return Start::Refused;
+        }
+        if (m_verify.state().drawCount(m_prize.id, m_roundCount) == 0)
+            return Start::NobodyLeft;
+    }
     {
         BusyScope busy(m_busy);
         m_candidates.clear();
@@ -100,6 +115,16 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     if (m_candidates.isEmpty())
         return Start::NobodyLeft; // still Ready: the prize stays selected
     m_state = DrawState::Rolling;
+    if (m_verify.confirmed()) {
+        // The winners follow from the commitment alone: they are worked out
+        // while the names roll, on a copy of the state.
+        m_verifyResult.reset();
+        m_verifyEvents = m_verify.proof().events.size();
+        m_verifyDraw = std::async(
+            std::launch::async, [state = m_verify.state(), id = m_prize.id, count = m_roundCount] {
+                return VerifiableSession::nextDraw(state, id, count);
+            });
+    }
     return Start::Started;
 }
 
@@ -118,13 +143,15 @@ bool DrawSession::tick(const KeepAlive& keepAlive) {
     return true;
 }
 
-DrawSession::StopResult DrawSession::stopRound() {
+DrawSession::StopResult DrawSession::stopRound(const KeepAlive& keepAlive) {
     StopResult out;
     if (m_state != DrawState::Rolling && m_state != DrawState::RecordFailed) {
         out.refused = true;
         out.error = QStringLiteral("现在没有正在进行的一轮抽奖，没有可保存的中奖名单。");
         return out;
     }
+    if (m_verify.confirmed())
+        return stopVerifiableRound(keepAlive);
     if (!m_picksValid) {
         m_state = DrawState::Ready;
         return out;
@@ -148,6 +175,50 @@ DrawSession::StopResult DrawSession::stopRound() {
     m_state = out.prizeGone || !out.notRecorded.isEmpty() || !out.missing.isEmpty()
                   ? DrawState::Idle
                   : DrawState::Ready;
+    return out;
+}
+
+DrawSession::StopResult DrawSession::stopVerifiableRound(const KeepAlive& keepAlive) {
+    StopResult out;
+    BusyScope busy(m_busy);
+    if (m_verifyDraw.valid()) {
+        while (m_verifyDraw.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (keepAlive)
+                keepAlive();
+        m_verifyResult = m_verifyDraw.get();
+    }
+    if (const QString failed = m_verify.sync(); !failed.isEmpty()) {
+        out.error = failed;
+        m_state = DrawState::RecordFailed;
+        return out;
+    }
+    // A prize changed while the names rolled: the draw follows the prize as
+    // it is now.
+    if (!m_verifyResult || m_verifyEvents != m_verify.proof().events.size()) {
+        m_verifyResult = VerifiableSession::nextDraw(m_verify.state(), m_prize.id, m_roundCount);
+        m_verifyEvents = m_verify.proof().events.size();
+    }
+    const ProofEvent draw = *m_verifyResult;
+    if (draw.count == 0) {
+        out.prizeGone = !m_verify.state().hasPrize(m_prize.id);
+        if (!out.prizeGone)
+            out.notRecorded = m_picks;
+        m_verifyResult.reset();
+        m_picksValid = false;
+        m_state = DrawState::Idle;
+        return out;
+    }
+    const RoundRecord record = m_verify.record(draw);
+    if (!record.result) {
+        out.error = record.result.error;
+        m_state = DrawState::RecordFailed; // the same draw is tried again
+        return out;
+    }
+    m_verifyResult.reset();
+    m_picksValid = false;
+    m_picks = draw.winners;
+    out.recorded = record.recorded;
+    m_state = DrawState::Ready;
     return out;
 }
 

@@ -4,11 +4,14 @@
 #include "core/draw/Picker.h"
 #include "core/draw/RoundPlan.h"
 #include "core/store/Store.h"
+#include "core/verify/VerifiableSession.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
+#include <optional>
 
 // The state of the draw.
 enum class DrawState : quint8 {
@@ -30,7 +33,7 @@ enum class DrawState : quint8 {
 // timer; nothing here waits or shows anything.
 class DrawSession {
 public:
-    explicit DrawSession(Store& store) : m_store(store) {}
+    explicit DrawSession(Store& store) : m_store(store), m_verify(store) {}
 
     enum class Selection {
         Ready,    // a prize with places outstanding is selected
@@ -97,7 +100,9 @@ public:
     // in one transaction. When the prize turns out to have fewer places than
     // picks, or is gone, the session goes to Idle: the next selection starts
     // afresh. Refused in every other state.
-    StopResult stopRound();
+    // In a verifiable draw the winners are those the commitment gives for
+    // this draw, whatever rolled, and picks() are set to them.
+    StopResult stopRound(const KeepAlive& keepAlive = {});
     // ResultsShown -> BackFromResults; false (and nothing changes) elsewhere.
     bool returnToDraw();
     // AllDrawn, ResultsShown or BackFromResults -> ResultsShown; false elsewhere.
@@ -111,6 +116,11 @@ public:
     // ascending list order, CR after every line.
     QString resultsText(const QString& mainTitle, const KeepAlive& keepAlive = {});
 
+    // The verifiable draw: its commitment, while one is open, decides the
+    // winners of every round.
+    VerifiableSession& verifiable() { return m_verify; }
+    const VerifiableSession& verifiable() const { return m_verify; }
+
     const Prize& prize() const { return m_prize; }
     const RoundPlan& plan() const { return m_plan; }
     // Places drawn in this round (fewer than planned when the pool is smaller).
@@ -123,6 +133,8 @@ public:
     int tickCount() const { return m_tickCount; }
 
 private:
+    StopResult stopVerifiableRound(const KeepAlive& keepAlive);
+
     Store& m_store;
     DrawState m_state = DrawState::Idle;
     bool m_busy = false;
@@ -140,4 +152,10 @@ private:
     QStringList m_picks;
     Picker m_picker;
     int m_tickCount = 0;
+    VerifiableSession m_verify;
+    // The verifiable winners of the running round, computed while the names
+    // roll, and the number of events of the state they were computed from.
+    std::future<ProofEvent> m_verifyDraw;
+    std::optional<ProofEvent> m_verifyResult;
+    qsizetype m_verifyEvents = -1;
 };

@@ -244,7 +244,18 @@ StatementResult Store::deleteAllPrizesAndWinners() {
                                       QStringLiteral(" set PrizeID = null ")})});
 }
 
+QString Store::clearRefusedWhileVerifying() {
+    return QStringLiteral(
+        "公证抽奖进行中，不能清空中奖记录。请先在右键菜单中选择“公布抽奖证明…”。");
+}
+
 StatementResult Store::clearAllWinners(WinnersClearing why) {
+    // The proof of an open verifiable draw counts every winner since its
+    // commitment: they stay until it is published.
+    if (commitmentOpen())
+        return StatementResult{false,
+                               QStringLiteral("公证抽奖进行中，不能清空中奖记录。请先在右键菜单中"
+                                              "选择“公布抽奖证明…”。")};
     return runClearing(clearingEvent(why), QString(),
                        {joinSqlLines({QStringLiteral(" update tb_Name "),
                                       QStringLiteral(" set PrizeID = null ")})});

@@ -199,7 +199,9 @@ public:
     // whatever else changed the prize meanwhile.
     RoundRecord recordRound(qint64 prizeId, const QStringList& titles, qint64 round);
     // Clears every winner and every void, in one transaction, recorded as `why`.
+    // Refused while a verifiable draw is open (its proof counts every winner).
     StatementResult clearAllWinners(WinnersClearing why);
+    static QString clearRefusedWhileVerifying();
     // Every prize that has winners, in ascending Sort, with its winners.
     QList<PrizeResult> results(const KeepAlive& keepAlive = {}) const;
     // The entry with this id when it holds a prize now.
@@ -251,6 +253,8 @@ public:
     QList<VerifyScheme::RosterEntry> rosterEntries() const;
     QList<VerifyScheme::PrizeEntry> prizeEntries() const;
     bool commitmentOpen() const;
+    // The events kept since the commitment.
+    qsizetype verifyEventCount() const;
     // Entries holding a prize now, and entries whose win was voided.
     qint64 winnerCount() const;
     qint64 voidCount() const;

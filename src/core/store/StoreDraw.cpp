@@ -166,6 +166,9 @@ std::optional<Winner> Store::winner(qint64 nameId) const {
 }
 
 VoidOutcome Store::voidWinner(qint64 nameId, qint64 prizeId, QString* error) {
+    // In a verifiable draw every void is an event of its proof, kept with it.
+    if (commitmentOpen())
+        return voidVerifiableWinner(nameId, prizeId, error);
     const DatabaseExtras extras = databaseExtras(m_file);
     if (!extras.voidMark)
         return VoidOutcome::Unavailable;

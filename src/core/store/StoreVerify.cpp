@@ -44,14 +44,17 @@ QString digits(qint64 n) {
 const char* const kLockTriggers[] = {"tr_Name_LockedInsert", "tr_Name_LockedDelete",
                                      "tr_Name_LockedTitle"};
 const char* const kLockEvents[] = {"BEFORE INSERT ON tb_Name", "BEFORE DELETE ON tb_Name",
-                                   "BEFORE UPDATE OF Title ON tb_Name"};
+                                   "BEFORE UPDATE OF %1 ON tb_Name"};
 
-QStringList lockStatements() {
+// `lockedColumns`: the columns of tb_Name the roster is made of.
+QStringList lockStatements(const QString& lockedColumns) {
     QStringList out;
     for (int i = 0; i < 3; ++i)
         out << QStringLiteral(
                    "CREATE TRIGGER IF NOT EXISTS %1 %2 BEGIN SELECT RAISE(ABORT, %3); END")
-                   .arg(QLatin1String(kLockTriggers[i]), QLatin1String(kLockEvents[i]),
+                   .arg(QLatin1String(kLockTriggers[i]),
+                        QString::fromLatin1(kLockEvents[i])
+                            .replace(QStringLiteral("%1"), lockedColumns),
                         quoteSql(kLocked));
     return out;
 }
@@ -141,6 +144,13 @@ bool Store::commitmentOpen() const {
     return !query(m_file, {QStringLiteral(" select 1 from tb_VerifyCommit ")}).atEnd();
 }
 
+qsizetype Store::verifyEventCount() const {
+    if (!hasVerifyTables(m_file))
+        return 0;
+    QueryResult r = query(m_file, {QStringLiteral(" select count(*) from tb_VerifyEvent ")});
+    return r.atEnd() ? 0 : qsizetype(r.fieldAsInteger());
+}
+
 qint64 Store::winnerCount() const {
     QueryResult r =
         query(m_file, {QStringLiteral(" select count(*) from tb_Name "),
@@ -201,7 +211,11 @@ StatementResult Store::beginCommitment(const Proof& commitment) {
                           QStringLiteral(", ") + quoteSql(QString::fromUtf8(commitment.roster)) +
                           QStringLiteral(", ") + quoteSql(QString::fromUtf8(commitment.prizes)) +
                           QStringLiteral(", null, 0, ") + kLogNow + QStringLiteral(") ")})};
-    statements << lockStatements();
+    QString roster = QStringLiteral("Title");
+    for (const QString& column : {QStringLiteral("GroupName"), QStringLiteral("Tickets")})
+        if (tableHasColumn(m_file, QStringLiteral("tb_Name"), column))
+            roster += QStringLiteral(", ") + column;
+    statements << lockStatements(roster);
     if (hasDrawLog())
         statements << logStatement(kEventCommitment, QString(), QString(),
                                    QString::fromLatin1(commitment.card));

@@ -46,6 +46,9 @@ public:
     qsizetype prizeCount() const { return m_prizes.size(); }
     bool noRepeat() const { return m_noRepeat; }
     bool hasPrize(qint64 prizeId) const { return m_prizes.contains(prizeId); }
+    // The prize's line as the state holds it; empty when there is no such prize.
+    QByteArray prizeLineFor(qint64 prizeId) const { return m_prizes.value(prizeId).line; }
+    QList<qint64> prizeIds() const { return m_prizes.keys(); }
     // The number the next draw gets.
     qint64 nextDrawNumber() const { return m_lastDraw + 1; }
 

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QSaveFile>
+#include <QSet>
 
 using namespace VerifyScheme;
 
@@ -128,35 +129,62 @@ VoidOutcome VerifiableSession::voidWinner(qint64 nameId, qint64 prizeId, QString
     return out;
 }
 
+StatementResult VerifiableSession::recordPrizeEvent(const ProofEvent& event) {
+    const StatementResult r = m_store.recordVerifyEvent(event);
+    if (r && m_commitment) {
+        m_draw.apply(event);
+        m_commitment->proof.events << event;
+    }
+    return r;
+}
+
 StatementResult VerifiableSession::prizeStored(qint64 prizeId) {
     for (const PrizeEntry& p : m_store.prizeEntries()) {
         if (p.id != prizeId)
             continue;
         if (const QString barred = barredGroup(p); !barred.isEmpty())
             return StatementResult{false, barred};
-        const ProofEvent e = ProofEvent::prizeChanged(prizeLine(p));
-        const StatementResult r = m_store.recordVerifyEvent(e);
-        if (r && m_commitment) {
-            m_draw.apply(e);
-            m_commitment->proof.events << e;
-        }
-        return r;
+        return recordPrizeEvent(ProofEvent::prizeChanged(prizeLine(p)));
     }
     return StatementResult{false, QStringLiteral("no prize with id %1").arg(prizeId)};
 }
 
 StatementResult VerifiableSession::prizeDeleted(qint64 prizeId) {
-    const ProofEvent e = ProofEvent::prizeDeleted(prizeId);
-    const StatementResult r = m_store.recordVerifyEvent(e);
-    if (r && m_commitment) {
-        m_draw.apply(e);
-        m_commitment->proof.events << e;
+    return recordPrizeEvent(ProofEvent::prizeDeleted(prizeId));
+}
+
+QString VerifiableSession::sync() {
+    try {
+        if (!open() || m_store.verifyEventCount() != m_commitment->proof.events.size())
+            resume();
+    } catch (const AppError& e) {
+        return e.message();
     }
-    return r;
+    if (!open())
+        return QString();
+    QSet<qint64> present;
+    for (const PrizeEntry& p : m_store.prizeEntries()) {
+        present.insert(p.id);
+        const QByteArray line = prizeLine(p);
+        if (m_draw.hasPrize(p.id) && m_draw.prizeLineFor(p.id) == line)
+            continue;
+        if (const QString barred = barredGroup(p); !barred.isEmpty())
+            return barred;
+        if (const StatementResult r = recordPrizeEvent(ProofEvent::prizeChanged(line)); !r)
+            return r.error;
+    }
+    for (const qint64 id : m_draw.prizeIds())
+        if (!present.contains(id))
+            if (const StatementResult r = recordPrizeEvent(ProofEvent::prizeDeleted(id)); !r)
+                return r.error;
+    return QString();
 }
 
 std::optional<QByteArray> VerifiableSession::publish(const QString& path, QString* error) {
-    resume();
+    if (const QString failed = sync(); !failed.isEmpty()) {
+        *error = failed;
+        return std::nullopt;
+    }
     if (!confirmed()) {
         *error = QStringLiteral("抽奖承诺尚未确认，没有可公布的证明。");
         return std::nullopt;

@@ -44,6 +44,13 @@ public:
     // A prize stored, changed or deleted meanwhile (call after the store did it).
     StatementResult prizeStored(qint64 prizeId);
     StatementResult prizeDeleted(qint64 prizeId);
+    // Brings the state up to the data file before a draw: events another
+    // window kept (a void) are read, and every prize added, changed or
+    // deleted since the last event becomes an event now. Whatever way a
+    // prize was changed, and even if the program died after changing it, the
+    // proof carries the prizes each draw was made with. The reason when that
+    // fails.
+    QString sync();
 
     // Writes the proof file and ends the commitment; the SHA-256 of the file
     // in hex, or none with the reason in `error`.
@@ -51,6 +58,7 @@ public:
 
 private:
     QString rebuild();
+    StatementResult recordPrizeEvent(const ProofEvent& event);
 
     Store& m_store;
     std::optional<OpenCommitment> m_commitment;

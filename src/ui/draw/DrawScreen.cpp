@@ -1,19 +1,23 @@
 #include "ui/draw/DrawScreen.h"
 
 #include "core/draw/DrawKeys.h"
+#include "core/draw/DrawOptions.h"
 #include "core/settings/ColorText.h"
 #include "core/settings/Settings.h"
+#include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
 #include "core/support/ProgramFolder.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Colors.h"
+#include "ui/common/Dialogs.h"
 #include "ui/common/EventPump.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/Resources.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/draw/CommitmentDialog.h"
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/MemoryTrim.h"
 #include "ui/draw/PickBoard.h"
@@ -234,6 +238,11 @@ void DrawScreen::buildMenu() {
         add(QStringLiteral("NName"), QStringLiteral("第二步：设置名单 "), QStringLiteral("names"));
     QAction* start = add(QStringLiteral("NOpenPrizeTask"), QStringLiteral("第三步：开始抽奖"),
                          QStringLiteral("start"));
+    m_verifyAction =
+        add(QStringLiteral("NVerifyDraw"), QStringLiteral("公证抽奖…"), QStringLiteral("start"));
+    m_publishAction = add(QStringLiteral("NPublishProof"), QStringLiteral("公布抽奖证明…"),
+                          QStringLiteral("export"));
+    m_publishAction->setEnabled(false);
     m_menu->addSeparator();
     m_showResultsAction = add(QStringLiteral("NShowLuckyName"), QStringLiteral("显示中奖名单"),
                               QStringLiteral("results"));
@@ -270,6 +279,10 @@ void DrawScreen::buildMenu() {
             [this] { runUserAction([this] { m_draw.restartCommand(); }); });
     connect(exportLog, &QAction::triggered, this,
             [this] { runUserAction([this] { exportDrawLog(); }); });
+    connect(m_verifyAction, &QAction::triggered, this,
+            [this] { runUserAction([this] { openCommitment(); }); });
+    connect(m_publishAction, &QAction::triggered, this,
+            [this] { runUserAction([this] { publishProof(); }); });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
     connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
 }
@@ -626,6 +639,76 @@ void DrawScreen::scrollResults() {
     if (top < -m_lucky->height())
         top = height() - m_bottomBar->height(); // re-enter from the top of the bottom bar
     m_lucky->move(m_lucky->x(), top);
+}
+
+void DrawScreen::updateVerifyMenu() {
+    m_publishAction->setEnabled(m_draw.verifiable().open());
+}
+
+void DrawScreen::resumeVerifiableDraw() {
+    runUserAction([this] {
+        try {
+            m_draw.verifiable().resume();
+        } catch (const AppError& e) {
+            showError(e.message());
+        }
+        updateVerifyMenu();
+        m_draw.verifyChanged();
+    });
+}
+
+void DrawScreen::openCommitment() {
+    if (m_draw.busy() || m_draw.roundRunning()) {
+        showError(QStringLiteral("正在抽奖：请先按空格键停止本轮抽奖，再进行公证抽奖。"));
+        return;
+    }
+    VerifiableSession& verify = m_draw.verifiable();
+    if (!verify.open()) {
+        const QString why = verify.commit(DrawOptions::read().noRepeat);
+        if (!why.isEmpty()) {
+            showError(why);
+            return;
+        }
+    }
+    updateVerifyMenu();
+    m_draw.verifyChanged();
+    CommitmentDialog dialog(verify, this);
+    dialog.showCommitment();
+    dialog.exec();
+    m_draw.verifyChanged();
+}
+
+void DrawScreen::publishProof() {
+    VerifiableSession& verify = m_draw.verifiable();
+    if (!verify.open())
+        return;
+    if (m_draw.busy() || m_draw.roundRunning()) {
+        showError(QStringLiteral("正在抽奖：请先按空格键停止本轮抽奖，再公布抽奖证明。"));
+        return;
+    }
+    if (!verify.confirmed()) {
+        showError(QStringLiteral("抽奖承诺尚未确认，没有可公布的证明。"));
+        return;
+    }
+    const QString path = Dialogs::askSaveFileName(
+        QStringLiteral("抽奖证明|*.json"), QStringLiteral(".json"),
+        QStringLiteral("抽奖证明") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")));
+    if (path.isEmpty())
+        return;
+    const QByteArray card = verify.proof().card;
+    QString error;
+    const std::optional<QByteArray> digest = verify.publish(path, &error);
+    if (!digest) {
+        showError(QStringLiteral("抽奖证明没有公布，公证抽奖仍在进行：") + error);
+        return;
+    }
+    updateVerifyMenu();
+    m_draw.verifyChanged();
+    showInfo(QStringLiteral("抽奖证明已保存到：") + path + QStringLiteral("\r抽奖卡：") +
+             QString::fromLatin1(card) + QStringLiteral("\rSHA-256：") +
+             QString::fromLatin1(*digest) +
+             QStringLiteral("\r任何人都可以用 quorva-verify 检验这份证明。"));
 }
 
 void DrawScreen::exportDrawLog() {

@@ -40,6 +40,13 @@ public:
     // Back to the built-in background picture (the settings' "默认背景").
     void showDefaultBackground();
 
+    // Reads an open verifiable draw from the data file (after it is opened).
+    void resumeVerifiableDraw();
+    // "公证抽奖…": makes the commitment if none is open and shows it.
+    void openCommitment();
+    // "公布抽奖证明…": writes the proof and ends the commitment.
+    void publishProof();
+
     // While a list window stores entries (`source` names it) no round starts.
     void setListBusy(const QString& source, bool busy) { m_draw.setListBusy(source, busy); }
     // Winners were cleared or voided elsewhere: they leave the screen and the
@@ -112,6 +119,7 @@ private:
     void scrollResults();
     void playCueFile(const QString& filePart);
     void updateClock();
+    void updateVerifyMenu();
 
     EventPump m_pump;
     DrawController m_draw;
@@ -137,6 +145,8 @@ private:
     QAction* m_showResultsAction = nullptr;
     QAction* m_returnAction = nullptr;
     QAction* m_fullWindowAction = nullptr;
+    QAction* m_verifyAction = nullptr;
+    QAction* m_publishAction = nullptr;
     QTimer* m_rollTimer = nullptr;
     QTimer* m_scrollTimer = nullptr;
     std::unique_ptr<PickBoard> m_picks;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,8 +91,9 @@ void PrizeListDialog::buildControls() {
     m_notAllowRepeatCheck =
         new QCheckBox(QStringLiteral("限制每人只能中奖一次（不允许重复中奖）"), this);
     m_notAllowRepeatCheck->setObjectName(QStringLiteral("chkNotAllowRepeat"));
-    m_cleanLuckyButton = makeIconButton(this, QStringLiteral("btnCleanLucky"),
-                                     QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
+    m_cleanLuckyButton =
+        makeIconButton(this, QStringLiteral("btnCleanLucky"), QStringLiteral("只清空全部中奖记录"),
+                       QStringLiteral("clean"));
     m_cleanAllButton =
         makeIconButton(this, QStringLiteral("btnCleanAll"),
                        QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
@@ -101,18 +103,18 @@ void PrizeListDialog::buildControls() {
 
     m_msgLabel = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
     m_refreshButton = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                                  QStringLiteral("refresh"));
+                                     QStringLiteral("refresh"));
     m_refreshButton->setDefault(true);
     m_addButton = makeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
-                              QStringLiteral("add"));
+                                 QStringLiteral("add"));
     m_editButton = makeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
-                               QStringLiteral("edit"));
+                                  QStringLiteral("edit"));
     m_deleteButton = makeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
-                                 QStringLiteral("delete"));
+                                    QStringLiteral("delete"));
     m_moveUpButton = makeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
-                                 QStringLiteral("up"));
+                                    QStringLiteral("up"));
     m_moveDownButton = makeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
-                                   QStringLiteral("down"));
+                                      QStringLiteral("down"));
 
     auto* sortRow = new QHBoxLayout;
     sortRow->addWidget(new QLabel(QStringLiteral("设置抽奖顺序："), this));
@@ -131,8 +133,8 @@ void PrizeListDialog::buildControls() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_msgLabel, 1);
-    for (QPushButton* b :
-         {m_refreshButton, m_addButton, m_editButton, m_deleteButton, m_moveUpButton, m_moveDownButton})
+    for (QPushButton* b : {m_refreshButton, m_addButton, m_editButton, m_deleteButton,
+                           m_moveUpButton, m_moveDownButton})
         bottom->addWidget(b);
 
     auto* root = new QVBoxLayout(this);
@@ -151,7 +153,8 @@ void PrizeListDialog::buildControls() {
     connect(m_prizeSortCombo, &QComboBox::activated, this, &PrizeListDialog::storeOrder);
     // A box changed from code counts as clicked, like a click by the user.
     connect(m_notAllowRepeatCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
-    connect(m_hidePrizeNameAndPicCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
+    connect(m_hidePrizeNameAndPicCheck, &QCheckBox::toggled, this,
+            &PrizeListDialog::storeHidePrize);
     // An action the data file refuses is told in one box, saying what was not done.
     auto action = [this](void (PrizeListDialog::*handler)(), const char16_t* notDone) {
         return [this, handler, notDone] {
@@ -213,12 +216,21 @@ void PrizeListDialog::storeOrder() {
 }
 
 void PrizeListDialog::storeNoRepeat() {
+    // The proof of an open verifiable draw says each person wins once.
+    if (!m_notAllowRepeatCheck->isChecked() && m_store.commitmentOpen()) {
+        const QSignalBlocker keep(m_notAllowRepeatCheck);
+        m_notAllowRepeatCheck->setChecked(true);
+        showError(QStringLiteral("公证抽奖进行中，“限制每人只能中奖一次”不能取消。"
+                                 "请先在抽奖界面的右键菜单中选择“公布抽奖证明…”。"));
+        return;
+    }
     if (!Settings::writeBool(Settings::NotAllowRepeat, m_notAllowRepeatCheck->isChecked()))
         showMessage(kOptionNotSaved);
 }
 
 void PrizeListDialog::storeHidePrize() {
-    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_hidePrizeNameAndPicCheck->isChecked()))
+    if (!Settings::writeBool(Settings::HidePrizeNameAndPic,
+                             m_hidePrizeNameAndPicCheck->isChecked()))
         showMessage(kOptionNotSaved);
 }
 
@@ -346,9 +358,8 @@ void PrizeListDialog::moveSelectedUp() {
         return;
     if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
         // A refused move changed nothing: one box, and the grid stays as it is.
-        if (!reportStoreResult(
-                QStringLiteral("奖项没有上移"),
-                m_store.movePrizeUp(*id, sortValue(m_list->cell(kSortCell, row)))))
+        if (!reportStoreResult(QStringLiteral("奖项没有上移"),
+                               m_store.movePrizeUp(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
@@ -361,9 +372,8 @@ void PrizeListDialog::moveSelectedDown() {
     if (row < 0)
         return;
     if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
-        if (!reportStoreResult(
-                QStringLiteral("奖项没有下移"),
-                m_store.movePrizeDown(*id, sortValue(m_list->cell(kSortCell, row)))))
+        if (!reportStoreResult(QStringLiteral("奖项没有下移"),
+                               m_store.movePrizeDown(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
