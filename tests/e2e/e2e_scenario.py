@@ -6,8 +6,10 @@ database with the sqlcipher client and the screen over AT-SPI.
 """
 
 import argparse
+import hashlib
 import os
 import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -33,6 +35,8 @@ IMPORTED = ["王小明", "陈大文", "Ana María", "周杰", "吴婷", "徐涛"
 # The number generator: A001 to A030 without the numbers containing a 4.
 GENERATED = [f"A{n:03d}" for n in range(1, 31) if "4" not in f"A{n:03d}"]
 NAMES = TYPED + IMPORTED + GENERATED
+# The verifier built beside the program (set from the command line).
+VERIFIER = None
 
 
 def check(condition, message):
@@ -240,6 +244,34 @@ class Scenario:
         logged = [r[0] for r in d.sql("select Title from tb_DrawLog where Event = '中奖' order by id")]
         check(logged == [r[6] for r in body if r[2] == "中奖"], "the export differs from tb_DrawLog")
 
+    def verifiableDraw(self):
+        """公证抽奖: the commitment shown, the audience's number locked in, one
+        round drawn from it, the proof published and checked by quorva-verify."""
+        d = self.d
+        d.openMenu("公证抽奖…")
+        d.window(ui.COMMITMENT)
+        d.screenshot("commitment")
+        d.setField(ui.COMMITMENT, "现场随机数", "4 8 1 5")
+        d.clickButton(ui.COMMITMENT, "确认并锁定")
+        d.waitWindowGone(ui.COMMITMENT)
+        check(d.sqlValue("select Entropy from tb_VerifyCommit") == "4 8 1 5",
+              "the audience's number was not kept")
+        waitFor("the status line with the draw number",
+                lambda: (ui.statusLine(d) or "").endswith(" · 第 1 次抽取"))
+        drawn = self.drawRound(THIRD_PRIZE, 20, screenshot="verifiable")
+        path = os.path.join(d.artifacts_dir, "proof.json")
+        if os.path.exists(path):
+            os.remove(path)
+        told = ui.publishProof(d, path)
+        digest = hashlib.sha256(open(path, "rb").read()).hexdigest()
+        check(digest in told, f"the program told '{told}', the file's SHA-256 is {digest}")
+        check(d.sqlValue("select count(*) from tb_VerifyCommit") == "0", "the commitment stayed open")
+        verified = subprocess.run([VERIFIER, path], capture_output=True, text=True, timeout=60)
+        open(os.path.join(d.artifacts_dir, "quorva-verify.txt"), "w").write(verified.stdout)
+        check(verified.returncode == 0, f"quorva-verify refused the proof:\n{verified.stdout}")
+        for name in drawn:
+            check(name in verified.stdout, f"the verifier's lines do not name {name}")
+
     def closeProgram(self):
         d = self.d
         d.openMenu("退出程序")
@@ -338,6 +370,10 @@ def run(d):
     s.answerAllDrawn()
     s.checkResultsView("results-after-restart")
     check(s.hadNum(FIRST_PRIZE) == 2 and s.hadNum(THIRD_PRIZE) == 20, "vb_Prize_HadNum disagrees")
+
+    # 公证抽奖 on a cleared draw: the published proof passes the verifier.
+    s.restartDraw()
+    s.verifiableDraw()
     s.closeProgram()
 
 
@@ -348,6 +384,8 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--program-dir", required=True)
     args = parser.parse_args()
+    global VERIFIER
+    VERIFIER = os.path.join(os.path.dirname(os.path.realpath(args.binary)), "quorva-verify")
     # A stop from outside (the runner's clean-up, a time-out) still ends the program.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGINT, lambda *_: sys.exit(130))

@@ -19,6 +19,7 @@ NUMBER_GENERATOR = "自动生成号码"
 CONFIRM = "确认"
 DONE = "完成"
 ERROR = "错误"
+COMMITMENT = "抽奖承诺"
 
 READY_PROMPT = "请按空格键开始抽奖"
 ALL_DRAWN_QUESTION = "已经抽奖完毕，是否显示所有抽奖结果？"
@@ -146,6 +147,26 @@ def exportDrawLog(d, path):
     d.pressKey("Return")
     d.waitWindowGone(title)
     waitFor(f"{path} written", lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
+
+
+def publishProof(d, path):
+    """公布抽奖证明… in the draw screen's menu; the save dialog gets the full path.
+    Returns the text of the message that follows (the card and the file's SHA-256)."""
+    before = set(d.windowTitles())
+    d.openMenu("公布抽奖证明…")
+    title = waitFor("the save dialog",
+                    lambda: next((t for t in d.windowTitles() if t not in before), None))
+    d.window(title)
+    time.sleep(0.3)  # the name field takes the focus once the dialog is up
+    d.pressKey("ctrl+a")
+    d.typeText(path)
+    d.pressKey("Return")
+    d.waitWindowGone(title)
+    d.window(DONE)
+    text = next((t for t in d.labelTexts(DONE) if "SHA-256" in t), "")
+    d.clickButton(DONE, "确定")
+    d.waitWindowGone(DONE)
+    return text
 
 
 def readExport(path):
