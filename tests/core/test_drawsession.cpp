@@ -103,11 +103,11 @@ private Q_SLOTS:
         QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
         QCOMPARE(QString::number(s.prize().id), a);
         QCOMPARE(s.roundCount(), voids);
-        QCOMPARE(
-            s.statusLine(),
-            QStringLiteral("准备抽取 一等奖，本轮抽取 %1 名（第1轮 / 总1轮，已抽%2名 / 共 5名）")
-                .arg(voids)
-                .arg(5 - voids));
+        QVERIFY(s.replacementRound());
+        QCOMPARE(s.statusLine(),
+                 QStringLiteral("准备补抽 一等奖 %1 名（作废后补抽，已抽%2名 / 共 5名）")
+                     .arg(voids)
+                     .arg(5 - voids));
         s.startRound();
         for (const QString& t : voided)
             QVERIFY(!s.candidates().contains(t));
@@ -173,6 +173,52 @@ private Q_SLOTS:
         QCOMPARE(s.statusLine(), status);
     }
 
+    // A void in a prize not yet complete is not merged into its next round:
+    // the replacement comes first, in a round of its own, and survives the
+    // program's end; then the prize's rounds go on as planned.
+    void aReplacementComesBeforeThePrizesNextRound() {
+        TestEnv env;
+        env.addNames(names(30));
+        const QString id = env.addPrize("一等奖", 10, 5, 1);
+        {
+            DrawSession s(testStore());
+            QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+            const QStringList first = drawRound(s);
+            voidWin(env, first.first());
+        }
+        DrawSession s(testStore()); // the program started again
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QCOMPARE(s.statusLine(),
+                 QStringLiteral("准备补抽 一等奖 1 名（作废后补抽，已抽4名 / 共 10名）"));
+        QCOMPARE(drawRound(s).size(), 1);
+        QCOMPARE(env.scalar("select ifnull(Replacements, 0) from tb_Prize where id = " + id),
+                 QStringLiteral("0"));
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QVERIFY(!s.replacementRound());
+        QCOMPARE(
+            s.statusLine(),
+            QStringLiteral("准备抽取 一等奖，本轮抽取 5 名（第2轮 / 总2轮，已抽5名 / 共 10名）"));
+        QCOMPARE(drawRound(s).size(), 5);
+        QCOMPARE(winnersOf(env, id).size(), 10);
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::AllDrawn);
+    }
+
+    // Clearing the winners forgets the replacements due.
+    void aClearingForgetsTheReplacementsDue() {
+        TestEnv env;
+        env.addNames(names(6));
+        env.addPrize("奖", 2, 2, 1);
+        DrawSession s(testStore());
+        s.selectNextPrize();
+        voidWin(env, drawRound(s).first());
+        QVERIFY(s.replacementDue());
+        QVERIFY(s.clearWinners().ok);
+        QVERIFY(!s.replacementDue());
+        QCOMPARE(s.selectNextPrize(), DrawSession::Selection::Ready);
+        QVERIFY(!s.replacementRound());
+        QCOMPARE(s.roundCount(), 2);
+    }
+
     void restartBringsTheVoidedBackIntoThePool() {
         TestEnv env;
         env.addNames(names(3));
@@ -202,14 +248,14 @@ private Q_SLOTS:
         const QString round =
             env.scalar("select Round from tb_DrawLog where Title = '" + voided + "'");
         voidWin(env, voided);
-        drawAll(s); // the freed place, in round 2 of 2 again (3 of 4 drawn)
+        drawAll(s); // the freed place, in a replacement round without a round number
         QVERIFY(s.clearWinners().ok);
 
         QStringList rows;
         for (const DrawLogEntry& e : testStore().drawLog())
             rows << e.event + "|" + e.round;
         QCOMPARE(rows, QStringList({"中奖|1", "中奖|1", "中奖|2", "中奖|2", "作废|" + round,
-                                    "中奖|2", "重新开始抽奖|"}));
+                                    "补抽|", "重新开始抽奖|"}));
         QCOMPARE(testStore().drawLog().value(4).title, voided);
         QVERIFY(testStore().drawLog().value(5).title != voided);
     }

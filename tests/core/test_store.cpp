@@ -68,7 +68,7 @@ private Q_SLOTS:
 
     // The clearings keep their statements exactly, inside one transaction
     // with their log row (first, while the prize still has its name) and the
-    // end of the voids they concern.
+    // end of the voids they concern and of the replacements those voids are due.
     void clearingsRunInOneTransaction_data() {
         QTest::addColumn<std::function<bool()>>("operation");
         QTest::addColumn<QStringList>("statements");
@@ -84,6 +84,8 @@ private Q_SLOTS:
         const QString clearAll = " update tb_Name \r\n set PrizeID = null \r\n";
         const QString endVoids =
             " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID is not null \r\n";
+        const QString endReplacements = " update tb_Prize \r\n set Replacements = null \r\n where "
+                                        "Replacements is not null \r\n";
         QTest::newRow("delete a prize")
             << std::function<bool()>([] { return testStore().deletePrizeAndWinners(12).ok; })
             << QStringList{
@@ -92,6 +94,7 @@ private Q_SLOTS:
                    " delete from tb_Prize \r\n where id =12\r\n",
                    " update tb_Name \r\n set PrizeID = null \r\n where PrizeID =12\r\n",
                    " update tb_Name \r\n set VoidPrizeID = null \r\n where VoidPrizeID =12\r\n",
+                   " update tb_Prize \r\n set Replacements = null \r\n where id =12\r\n",
                    "COMMIT"};
         QTest::newRow("delete everything")
             << std::function<bool()>([] { return testStore().deleteAllPrizesAndWinners().ok; })
@@ -100,13 +103,16 @@ private Q_SLOTS:
                            " delete from tb_Prize \r\n",
                            clearAll,
                            endVoids,
+                           endReplacements,
                            "COMMIT"};
         QTest::newRow("clear winners") << std::function<bool()>([] {
             return testStore().clearAllWinners(WinnersClearing::ClearWinners).ok;
-        }) << QStringList{"BEGIN IMMEDIATE", log("清空中奖记录", ""), clearAll, endVoids, "COMMIT"};
+        }) << QStringList{"BEGIN IMMEDIATE", log("清空中奖记录", ""), clearAll,
+                          endVoids,          endReplacements,         "COMMIT"};
         QTest::newRow("restart") << std::function<bool()>([] {
             return testStore().clearAllWinners(WinnersClearing::Restart).ok;
-        }) << QStringList{"BEGIN IMMEDIATE", log("重新开始抽奖", ""), clearAll, endVoids, "COMMIT"};
+        }) << QStringList{"BEGIN IMMEDIATE", log("重新开始抽奖", ""), clearAll,
+                          endVoids,          endReplacements,         "COMMIT"};
     }
     void clearingsRunInOneTransaction() {
         QFETCH(std::function<bool()>, operation);

@@ -127,7 +127,8 @@ class Scenario:
         before = set(self.winners(prize))
         ui.startRound(d, round_count)
         status = ui.statusLine(d)
-        check(status is not None and status.startswith("正在抽取 " + prize["title"]),
+        check(status is not None and status.startswith(("正在抽取 " + prize["title"],
+                                                         "正在补抽 " + prize["title"])),
               f"the status line reads '{status}' while rolling")
         caption = f"奖项：{prize['title']}\n奖品：{prize['item']}"
         d.waitForLabel(ui.MAIN, caption)
@@ -208,8 +209,9 @@ class Scenario:
         row = d.sql(f"select ifnull(PrizeID, 'NULL'), VoidPrizeID from tb_Name where Title = '{quoted}'")
         check(row == [["NULL", prize_id]], f"{absent} after the void: {row}")
         check(set(self.winners(prize)) == before - {absent}, "the void changed other winners")
-        # The draw screen selected the prize with the free place at once.
-        self.selectPrize(prize, 1, 1, 1, had - 1)
+        # The draw screen selected the prize with the free place at once, as a
+        # replacement round of its own.
+        ui.waitForStatus(d, f"准备补抽 {prize['title']} 1 名（作废后补抽，已抽{had - 1}名 / 共 {prize['all']}名）")
         redrawn = self.drawRound(prize, 1, screenshot="redraw")
         added = set(self.winners(prize)) - (before - {absent})
         check(len(added) == 1 and added == set(redrawn) and absent not in added,
@@ -238,7 +240,7 @@ class Scenario:
         check(events.count("重新开始抽奖") == 1, f"the draw log's events: {sorted(set(events))}")
         # Oldest first: the restart, the wins after it, the void, then the redraw.
         at_void = body.index(voids[0])
-        check(body[at_void + 1][2:] == ["中奖", third, THIRD_PRIZE["title"], "1", redrawn],
+        check(body[at_void + 1][2:] == ["补抽", third, THIRD_PRIZE["title"], "", redrawn],
               f"after the void the log lists {body[at_void + 1:]}")
         check(body[at_void - 21][2] == "重新开始抽奖", "the log is not in the order of events")
         logged = [r[0] for r in d.sql("select Title from tb_DrawLog where Event = '中奖' order by id")]
@@ -346,7 +348,7 @@ def run(d):
     absent = kept_third[0]
     redrawn = s.voidAndRedraw(THIRD_PRIZE, absent, THIRD_PRIZE["all"])
     kept_third = [w for w in kept_third if w != absent] + [redrawn]
-    s.checkDrawLog(20 + 2 + 20 + 1, absent, redrawn)
+    s.checkDrawLog(20 + 2 + 20, absent, redrawn)
     s.selectPrize(FIRST_PRIZE, 1, 1, 2, 0)
     kept_first = s.drawRound(FIRST_PRIZE, 1)
     s.selectPrize(FIRST_PRIZE, 1, 2, 2, 1)

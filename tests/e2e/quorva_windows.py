@@ -51,7 +51,7 @@ def statusLine(d):
     """The status line while a prize is selected ("准备抽取 …" or "正在抽取 …"),
     or once every prize is drawn."""
     for text in d.labelTexts(MAIN):
-        if text.startswith(("准备抽取 ", "正在抽取 ")) or "全部奖项已抽取完毕" in text:
+        if text.startswith(("准备抽取 ", "正在抽取 ", "准备补抽 ", "正在补抽 ")) or "全部奖项已抽取完毕" in text:
             return text
     return None
 

@@ -247,9 +247,9 @@ private Q_SLOTS:
         QStringList sent;
         setStatementObserver([&](const QString& s) { sent << s; });
         space(frm);
-        QVERIFY(!sent.isEmpty());
-        QCOMPARE(sent.first(), " select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
-                               " order by Sort desc\r\n");
+        QVERIFY2(sent.contains(" select * \r\n from vb_Prize_HadNum \r\n where AllNum > HadNum \r\n"
+                               " order by Sort desc\r\n"),
+                 qPrintable(sent.join('\n')));
     }
 
     // A prize another client stored with places that are no whole number is
@@ -882,9 +882,8 @@ private Q_SLOTS:
         child<QPushButton>(list, "btnVoidLucky")->click();
         QCOMPARE(frm.state(), DrawState::Ready);
         QCOMPARE(QString::number(frm.session().prize().id), a);
-        QCOMPARE(
-            child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
-            QStringLiteral("准备抽取 一等奖，本轮抽取 1 名（第1轮 / 总1轮，已抽2名 / 共 3名）"));
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                 QStringLiteral("准备补抽 一等奖 1 名（作废后补抽，已抽2名 / 共 3名）"));
 
         space(frm);
         waitForPicks(frm, 1);
@@ -930,11 +929,14 @@ private Q_SLOTS:
         QCOMPARE(frm.state(), DrawState::Ready);
     }
 
-    void theResultsViewShowsTheWinnersLeftAfterAVoid() {
+    // A winner voided while the results scroll: the draw comes back with the
+    // replacement ready, and the next Space draws it.
+    void aVoidDuringTheResultsReturnsWithTheReplacementReady() {
         UiTestEnv env;
         const QString a = env.addPrize("一等奖", 2, 2, 1);
         env.addNames({"甲", "乙"});
         env.exec("update tb_Name set PrizeID = " + a);
+        env.addNames({"丙"});
         AppRoot root;
         DrawScreen& frm = *root.drawScreen();
         NameListWindow& list = *root.nameList();
@@ -948,9 +950,18 @@ private Q_SLOTS:
         const QString voided = list.adapter()->cell(2, 0);
         Dialogs::Script::answerYes(true);
         child<QPushButton>(list, "btnVoidLucky")->click();
-        QCOMPARE(frm.state(), DrawState::ResultsShown);
-        const QString text = child<AutoLabel>(frm, "lblLucky")->rawText();
-        QVERIFY2(!text.contains(voided) && text.contains("一等奖（2名）"), qPrintable(text));
+        QCOMPARE(frm.state(), DrawState::Ready);
+        QVERIFY(!child<QAction>(frm, "NReturnBack")->isEnabled()); // the results are left
+        QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                 QStringLiteral("准备补抽 一等奖 1 名（作废后补抽，已抽1名 / 共 2名）"));
+        space(frm);
+        waitForPicks(frm, 1);
+        QCOMPARE(frm.session().picks(), QStringList{"丙"});
+        space(frm);
+        QCOMPARE(winnersOf(env, a).contains(voided), false);
+        QCOMPARE(winnersOf(env, a).size(), 2);
+        QCOMPARE(env.scalar("select Event from tb_DrawLog order by id desc limit 1"),
+                 QStringLiteral("补抽"));
     }
 
     // Winners cleared in an admin window leave the draw screen at once; a

@@ -364,8 +364,16 @@ void DrawController::winnersChanged() {
         // A round runs (a void is refused then): its picks stay.
         return;
     case DrawState::ResultsShown:
-        if (!m_session.busy())
-            m_view.updateResults(m_session.resultsText(m_view.mainTitle(), keepAlive()));
+        if (m_session.busy())
+            return;
+        if (m_session.replacementDue()) {
+            // A winner voided during the results: back to the draw, with the
+            // replacement ready for the next Space.
+            m_view.showReadyPrompt();
+            select(false);
+            return;
+        }
+        m_view.updateResults(m_session.resultsText(m_view.mainTitle(), keepAlive()));
         return;
     case DrawState::Idle:
     case DrawState::Ready:

@@ -37,6 +37,16 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
         m_picksValid = false;
         return Selection::Refused;
     }
+    // Places freed by voids are drawn again before the draw goes on in its order.
+    if (const std::optional<Replacement> due = m_store.nextReplacement(options.order)) {
+        m_state = DrawState::Ready;
+        m_prize = due->prize;
+        m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
+        m_replacement = true;
+        m_roundCount = due->count;
+        return Selection::Ready;
+    }
+    m_replacement = false;
     NextPrize next = m_store.nextPrize(options.order);
     for (const Prize& p : std::as_const(next.skipped)) {
         const QString key =
@@ -70,7 +80,16 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
     return Selection::AllDrawn;
 }
 
+bool DrawSession::replacementDue() const {
+    return m_store.nextReplacement(DrawOptions::read().order).has_value();
+}
+
 QString DrawSession::statusLine() const {
+    if (m_replacement)
+        return QStringLiteral("准备补抽 ") + isolateText(m_prize.title) + QStringLiteral(" ") +
+               QString::number(m_roundCount) + QStringLiteral(" 名（作废后补抽，已抽") +
+               QString::number(m_plan.hadNum) + QStringLiteral("名 / 共 ") +
+               QString::number(m_plan.allNum) + QStringLiteral("名）");
     return QStringLiteral("准备抽取 ") + isolateText(m_prize.title) + QStringLiteral("，") +
            QStringLiteral("本轮抽取 ") + QString::number(m_roundCount) + QStringLiteral(" 名") +
            QStringLiteral("（第") + QString::number(m_plan.currentRound()) +
@@ -94,6 +113,15 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     m_prize = *now;
     m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
     m_roundCount = m_plan.roundCount();
+    if (m_replacement) {
+        // The voids may have been cleared, or the places filled, meanwhile.
+        const std::optional<Replacement> due = m_store.nextReplacement(options.order);
+        if (!due || due->prize.id != m_prize.id) {
+            m_state = DrawState::Idle;
+            return Start::PrizeGone;
+        }
+        m_roundCount = due->count;
+    }
     if (m_verify.open()) {
         if (!m_verify.confirmed()) {
             m_error = kConfirmFirst;
@@ -157,7 +185,8 @@ DrawSession::StopResult DrawSession::stopRound(const KeepAlive& keepAlive) {
         return out;
     }
     BusyScope busy(m_busy);
-    const RoundRecord record = m_store.recordRound(m_prize.id, m_picks, m_plan.currentRound());
+    const RoundRecord record =
+        m_store.recordRound(m_prize.id, m_picks, m_plan.currentRound(), m_replacement);
     if (!record.result) {
         out.error = record.result.error;
         m_state = DrawState::RecordFailed; // the picks kept for another try
@@ -208,7 +237,7 @@ DrawSession::StopResult DrawSession::stopVerifiableRound(const KeepAlive& keepAl
         m_state = DrawState::Idle;
         return out;
     }
-    const RoundRecord record = m_verify.record(draw);
+    const RoundRecord record = m_verify.record(draw, m_replacement);
     if (!record.result) {
         out.error = record.result.error;
         m_state = DrawState::RecordFailed; // the same draw is tried again

@@ -57,7 +57,7 @@ public:
     const DrawOptions& options() const { return m_options; }
 
     // Selects, in the given options' order, the first prize with places
-    // outstanding.
+    // outstanding; places freed by voids come first, as a replacement round.
     Selection selectNextPrize(const DrawOptions& options = DrawOptions::read());
     // The message of the last refusal.
     const QString& error() const { return m_error; }
@@ -125,8 +125,12 @@ public:
     const RoundPlan& plan() const { return m_plan; }
     // Places drawn in this round (fewer than planned when the pool is smaller).
     int roundCount() const { return m_roundCount; }
-    // "准备抽取 …" for the selected prize.
+    // "准备抽取 …" for the selected prize, "准备补抽 …" for a replacement.
     QString statusLine() const;
+    // The selected round draws places freed by voids.
+    bool replacementRound() const { return m_replacement; }
+    // Some voided place waits to be drawn again.
+    bool replacementDue() const;
     const QStringList& candidates() const { return m_candidates; }
     const QStringList& picks() const { return m_picks; }
     // Ticks that have shown a set of picks since the session began.
@@ -146,6 +150,7 @@ private:
     QString m_notice;
     QSet<QString> m_toldSkipped;
     Prize m_prize;
+    bool m_replacement = false;
     RoundPlan m_plan;
     int m_roundCount = 0;
     QStringList m_candidates;

@@ -67,6 +67,8 @@ const char kVerifySchema[] =
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
 const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
 const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
+// The places of a prize freed by voids and not yet drawn again.
+const char kReplacementsSchema[] = "ALTER TABLE tb_Prize ADD COLUMN Replacements INTEGER";
 
 // Adds what is missing of the extras to a file that has the schema. A file
 // without tb_Name gets nothing: it is no database of the draw (yet).
@@ -93,9 +95,12 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kTicketsSchema);
     if (!hasTable(db, "tb_VerifyEvent"))
         run(kVerifySchema);
+    if (hasTable(db, "tb_Prize") && !hasColumn(db, "tb_Prize", "Replacements"))
+        run(kReplacementsSchema);
     e.drawLog = hasTable(db, "tb_DrawLog");
     e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
+    e.replacements = hasColumn(db, "tb_Prize", "Replacements");
     // "IF NOT EXISTS" passes over a view or index of that name without a word.
     if (!e.drawLog && e.error.isEmpty())
         e.error = QStringLiteral("The name tb_DrawLog is taken by an object that is no table");
@@ -103,7 +108,7 @@ DatabaseExtras setUpExtras(sqlite3* db) {
 }
 
 bool complete(const DatabaseExtras& e) {
-    return e.drawLog && e.voidMark && e.nameDetails;
+    return e.drawLog && e.voidMark && e.nameDetails && e.replacements;
 }
 
 } // namespace
@@ -168,7 +173,7 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
         return e;
     }
     if (Connection::extrasComplete(path))
-        return DatabaseExtras{true, true, true, QString()};
+        return DatabaseExtras{true, true, true, true, QString()};
     // Only a complete set-up is remembered; after a failure (the file locked
     // by another client, say) the next call tries again.
     const DatabaseExtras e = setUpExtras(c.db);

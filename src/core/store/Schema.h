@@ -13,8 +13,9 @@ struct sqlite3;
 struct DatabaseExtras {
     bool drawLog = false;
     bool voidMark = false;
-    bool nameDetails = false; // GroupName and Tickets
-    QString error;            // the engine's reason when one of them could not be added
+    bool nameDetails = false;  // GroupName and Tickets
+    bool replacements = false; // tb_Prize.Replacements
+    QString error;             // the engine's reason when one of them could not be added
 };
 
 // The extras of the database file (relative to the program folder), set up

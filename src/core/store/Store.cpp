@@ -14,6 +14,7 @@ const QString kLogNow = QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', 'now', 'lo
 const QString kEventWin = QStringLiteral("中奖");
 const QString kEventVoid = QStringLiteral("作废");
 const QString kEventDeleteWinner = QStringLiteral("删除中奖者");
+const QString kEventReplacement = QStringLiteral("补抽");
 
 QueryResult query(const QString& dbFile, const QStringList& lines) {
     return queryTable(joinSqlLines(lines), dbFile);
@@ -57,6 +58,19 @@ std::optional<int> placesLeft(Transaction& t, const QString& prizeId) {
            places.fieldAsString(QStringLiteral("HadNum")).toInt();
 }
 
+QString replacementDueStatement(const QString& prizeId) {
+    return joinSqlLines({QStringLiteral(" update tb_Prize "),
+                         QStringLiteral(" set Replacements = ifnull(Replacements, 0) + 1 "),
+                         QStringLiteral(" where id =") + prizeId});
+}
+
+QString replacementDrawnStatement(const QString& prizeId, int drawn) {
+    return joinSqlLines({QStringLiteral(" update tb_Prize "),
+                         QStringLiteral(" set Replacements = max(0, ifnull(Replacements, 0) - ") +
+                             QString::number(drawn) + QStringLiteral(") "),
+                         QStringLiteral(" where id =") + prizeId});
+}
+
 } // namespace StoreSupport
 
 using namespace StoreSupport;
@@ -85,6 +99,14 @@ QString clearVoidsStatement(const QString& prizeId = QString()) {
                          QStringLiteral(" set VoidPrizeID = null "),
                          prizeId.isEmpty() ? QStringLiteral(" where VoidPrizeID is not null ")
                                            : QStringLiteral(" where VoidPrizeID =") + prizeId});
+}
+
+// Forgets the replacements due for voids (of one prize, or of all).
+QString clearReplacementsStatement(const QString& prizeId = QString()) {
+    return joinSqlLines({QStringLiteral(" update tb_Prize "),
+                         QStringLiteral(" set Replacements = null "),
+                         prizeId.isEmpty() ? QStringLiteral(" where Replacements is not null ")
+                                           : QStringLiteral(" where id =") + prizeId});
 }
 
 QString prizeValues(const PrizeInput& p) {
@@ -158,6 +180,8 @@ StatementResult Store::runClearing(const QString& event, const QString& prizeId,
     all << statements;
     if (extras.voidMark)
         all << clearVoidsStatement(prizeId);
+    if (extras.replacements)
+        all << clearReplacementsStatement(prizeId);
     return execTransaction(all, m_file);
 }
 
@@ -194,6 +218,26 @@ NextPrize Store::nextPrize(PrizeOrder order) const {
         break;
     }
     return out;
+}
+
+std::optional<Replacement> Store::nextReplacement(PrizeOrder order) const {
+    if (!databaseExtras(m_file).replacements)
+        return std::nullopt;
+    QueryResult r =
+        query(m_file, {QStringLiteral(" select h.*, p.Replacements as Due "),
+                       QStringLiteral(" from vb_Prize_HadNum h join tb_Prize p on p.id = h.id "),
+                       QStringLiteral(" where p.Replacements > 0 and h.AllNum > h.HadNum "),
+                       QStringLiteral(" order by h.Sort ") + (order == PrizeOrder::Descending
+                                                                  ? QStringLiteral("desc")
+                                                                  : QStringLiteral("asc"))});
+    for (; !r.atEnd(); r.next()) {
+        Prize p = prizeFrom(r);
+        if (!p.hasDrawableFigures())
+            continue; // named by the ordinary selection
+        const int places = p.allNumValue() - p.hadNumValue();
+        return Replacement{p, std::min(places, r.fieldAsString(QStringLiteral("Due")).toInt())};
+    }
+    return std::nullopt;
 }
 
 std::optional<Prize> Store::prize(qint64 id) const {

@@ -47,6 +47,12 @@ struct NextPrize {
     QList<Prize> skipped;
 };
 
+// Places freed by voids that are drawn again before the draw goes on.
+struct Replacement {
+    Prize prize;
+    int count = 0; // the voids not yet replaced, at most the places left
+};
+
 // What the prize editor stores.
 struct PrizeInput {
     QString title;
@@ -173,6 +179,8 @@ public:
     // The first drawable prize with places outstanding in `order`, with the
     // undrawable ones passed over on the way.
     NextPrize nextPrize(PrizeOrder order) const;
+    // The first prize, in the draw's order, with voided places to draw again.
+    std::optional<Replacement> nextReplacement(PrizeOrder order) const;
     // The prize with this id as the view shows it now; none when it is gone.
     std::optional<Prize> prize(qint64 id) const;
     StatementResult addPrize(const PrizeInput& prize);
@@ -197,7 +205,10 @@ public:
     // inside that transaction, so at most the places left at that moment are
     // recorded (the first texts given), and nobody when the prize is gone,
     // whatever else changed the prize meanwhile.
-    RoundRecord recordRound(qint64 prizeId, const QStringList& titles, qint64 round);
+    // A replacement round (`replacement`) is logged as one, without a round
+    // number, and takes its winners off the replacements due.
+    RoundRecord recordRound(qint64 prizeId, const QStringList& titles, qint64 round,
+                            bool replacement = false);
     // Clears every winner and every void, in one transaction, recorded as `why`.
     // Refused while a verifiable draw is open (its proof counts every winner).
     StatementResult clearAllWinners(WinnersClearing why);
@@ -267,7 +278,7 @@ public:
     StatementResult recordVerifyEvent(const ProofEvent& event);
     // Records the winners of a draw event and the event itself in one
     // transaction: every winner or nothing (no partial round in this mode).
-    RoundRecord recordVerifiableRound(const ProofEvent& draw);
+    RoundRecord recordVerifiableRound(const ProofEvent& draw, bool replacement = false);
     // voidWinner with the void's event in the same transaction.
     VoidOutcome voidVerifiableWinner(qint64 nameId, qint64 prizeId, QString* error);
     // Ends the commitment once its proof is written: the secret and the

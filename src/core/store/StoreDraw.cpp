@@ -75,7 +75,8 @@ QStringList Store::candidates(bool noRepeat, const KeepAlive& keepAlive) const {
     }
 }
 
-RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64 round) {
+RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64 round,
+                               bool replacement) {
     RoundRecord out;
     const QString prize = QString::number(prizeId);
     try {
@@ -99,7 +100,9 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
             // Each win has its row in the draw log, in the same transaction;
             // an entry removed meanwhile is recorded nowhere and gets none.
             if (out.result && log && changed > 0)
-                out.result = t.exec(logStatement(kEventWin, prize, QString::number(round), title));
+                out.result = t.exec(
+                    replacement ? logStatement(kEventReplacement, prize, QString(), title)
+                                : logStatement(kEventWin, prize, QString::number(round), title));
             if (!out.result) {
                 out.recorded.clear();
                 out.missing.clear();
@@ -112,7 +115,10 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
                 out.missing << title;
             }
         }
-        out.result = t.commit();
+        if (replacement && !out.recorded.isEmpty())
+            out.result = t.exec(replacementDrawnStatement(prize, int(out.recorded.size())));
+        if (out.result)
+            out.result = t.commit();
     } catch (const AppError& e) {
         out.result = StatementResult{false, e.message()};
     }
@@ -196,6 +202,11 @@ VoidOutcome Store::voidWinner(qint64 nameId, qint64 prizeId, QString* error) {
         return failed(r);
     if (t.changes() == 0)
         return VoidOutcome::NotAWinner; // the log row goes with the rollback
+    if (extras.replacements) {
+        r = t.exec(replacementDueStatement(prize));
+        if (!r)
+            return failed(r);
+    }
     r = t.commit();
     if (!r)
         return failed(r);

@@ -20,6 +20,8 @@ extern const QString kLogNow;
 extern const QString kEventWin;
 extern const QString kEventVoid;
 extern const QString kEventDeleteWinner;
+// A winner drawn in place of a voided one.
+extern const QString kEventReplacement;
 
 // A log row; `prizeId` and `round` are digits or empty (NULL), the prize's
 // name is read as it is at that moment.
@@ -29,5 +31,10 @@ QString logStatement(const QString& event, const QString& prizeId = QString(),
 // The places a prize has left, read inside the transaction that records its
 // winners; nothing when the prize is gone.
 std::optional<int> placesLeft(Transaction& t, const QString& prizeId);
+
+// A void frees a place that is drawn again before the draw goes on.
+QString replacementDueStatement(const QString& prizeId);
+// `drawn` replacements of the prize are recorded.
+QString replacementDrawnStatement(const QString& prizeId, int drawn);
 
 } // namespace StoreSupport

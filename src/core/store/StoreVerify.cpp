@@ -251,7 +251,7 @@ StatementResult Store::recordVerifyEvent(const ProofEvent& event) {
     return execTransaction(verifyEventStatements(event), m_file);
 }
 
-RoundRecord Store::recordVerifiableRound(const ProofEvent& draw) {
+RoundRecord Store::recordVerifiableRound(const ProofEvent& draw, bool replacement) {
     RoundRecord out;
     const QString prize = digits(draw.prizeId);
     try {
@@ -282,14 +282,18 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw) {
                 out.result = StatementResult{false, kLocked};
             }
             if (out.result && log)
-                out.result = t.exec(logStatement(kEventWin, prize, digits(draw.n), title));
+                out.result = t.exec(logStatement(replacement ? kEventReplacement : kEventWin, prize,
+                                                 digits(draw.n), title));
             if (!out.result) {
                 out.recorded.clear();
                 return out; // rolled back
             }
             out.recorded << title;
         }
-        for (const QString& statement : verifyEventStatements(draw)) {
+        QStringList statements = verifyEventStatements(draw);
+        if (replacement && databaseExtras(m_file).replacements)
+            statements << replacementDrawnStatement(prize, int(draw.winners.size()));
+        for (const QString& statement : statements) {
             out.result = t.exec(statement);
             if (!out.result) {
                 out.recorded.clear();
@@ -333,6 +337,8 @@ VoidOutcome Store::voidVerifiableWinner(qint64 nameId, qint64 prizeId, QString* 
         if (hasDrawLog())
             statements << logStatement(kEventVoid, prize, QString(), title);
         statements << verifyEventStatements(ProofEvent::voided(title, prizeId));
+        if (databaseExtras(m_file).replacements)
+            statements << replacementDueStatement(prize);
         for (const QString& s : statements) {
             r = t.exec(s);
             if (!r)

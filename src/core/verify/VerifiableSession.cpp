@@ -112,8 +112,8 @@ ProofEvent VerifiableSession::nextDraw(const VerifiableDraw& state, qint64 prize
                             state.drawWinners(prizeId, count));
 }
 
-RoundRecord VerifiableSession::record(const ProofEvent& draw) {
-    const RoundRecord r = m_store.recordVerifiableRound(draw);
+RoundRecord VerifiableSession::record(const ProofEvent& draw, bool replacement) {
+    const RoundRecord r = m_store.recordVerifiableRound(draw, replacement);
     if (r.result && m_commitment) {
         m_draw.apply(draw);
         m_commitment->proof.events << draw;

@@ -39,7 +39,7 @@ public:
     static ProofEvent nextDraw(const VerifiableDraw& state, qint64 prizeId, int announced);
     // Records a draw computed by nextDraw (winners and event in one
     // transaction) and takes it into the state.
-    RoundRecord record(const ProofEvent& draw);
+    RoundRecord record(const ProofEvent& draw, bool replacement = false);
     VoidOutcome voidWinner(qint64 nameId, qint64 prizeId, QString* error);
     // A prize stored, changed or deleted meanwhile (call after the store did it).
     StatementResult prizeStored(qint64 prizeId);
