@@ -262,6 +262,21 @@ public:
     // Prepares on `batch` the statements of a run that stores many entries.
     NameBatchStatements prepareNameBatch(SqlBatch& batch) const;
 
+    // Backup and restore (StoreBackup.cpp) -------------------------------------
+    // Writes a consistent copy of the data file to `target` (absolute path)
+    // with the engine's backup, encrypted with the same key: what was
+    // committed at one moment, whatever another program records meanwhile.
+    // An existing target is replaced only by a complete copy. Logged.
+    StatementResult backupTo(const QString& target) const;
+    // Why `file` cannot replace the data (not a data file of this program
+    // with this key, damaged, the data file itself); none when it can.
+    std::optional<QString> backupFileProblem(const QString& file) const;
+    // Replaces the data with the backup `file`: the data replaced is first
+    // kept beside the data file under a dated name (`keptAs`), then the
+    // backup's pages are copied in as one unit. A refused or failed restore
+    // changes nothing. Logged in the restored data.
+    StatementResult restoreFrom(const QString& file, QString* keptAs);
+
     // The verifiable draw (StoreVerify.cpp) -----------------------------------
     // The participants with their group and tickets, and the prizes with
     // their groups, as the roster and prize texts list them (no group and one
