@@ -8,6 +8,7 @@
 #include "core/support/ProgramFolder.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Colors.h"
+#include "ui/common/DataBackupCommands.h"
 #include "ui/common/EventPump.h"
 #include "ui/common/GridAdapter.h"
 #include "ui/common/MessageBoxes.h"
@@ -246,6 +247,10 @@ void DrawScreen::buildMenu() {
                            QStringLiteral("restart"));
     QAction* exportLog =
         add(QStringLiteral("NExportLog"), QStringLiteral("导出抽奖记录"), QStringLiteral("export"));
+    QAction* backupData =
+        add(QStringLiteral("NBackupData"), QStringLiteral("备份数据…"), QStringLiteral("export"));
+    QAction* restoreData =
+        add(QStringLiteral("NRestoreData"), QStringLiteral("恢复数据…"), QStringLiteral("import"));
     m_menu->addSeparator();
     m_fullWindowAction = add(QStringLiteral("NFullWindow"), QStringLiteral("进入全屏显示 (&ESC)"),
                              QStringLiteral("fullscreen"));
@@ -270,6 +275,15 @@ void DrawScreen::buildMenu() {
             [this] { runUserAction([this] { m_draw.restartCommand(); }); });
     connect(exportLog, &QAction::triggered, this,
             [this] { runUserAction([this] { exportDrawLog(); }); });
+    connect(backupData, &QAction::triggered, this,
+            [this] { runUserAction([this] { DataBackupCommands::backupData(m_store); }); });
+    // Restored data is selected afresh, like winners changed elsewhere.
+    connect(restoreData, &QAction::triggered, this, [this] {
+        runUserAction([this] {
+            if (DataBackupCommands::restoreData(m_store, m_draw.busy() || m_draw.roundRunning()))
+                m_draw.winnersChanged();
+        });
+    });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
     connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
 }
