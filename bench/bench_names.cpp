@@ -8,6 +8,7 @@
 #include "ui/names/NameListWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
@@ -40,6 +41,46 @@ void BM_LoadNameList(benchmark::State& state) {
     delete frm;
 }
 BENCHMARK(BM_LoadNameList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The participant list at a million entries that all carry a group, tickets
+// and a photo name: opening it (ids only), the first page of rows shown, the
+// last page after a jump, and "查找" by text or group (one reading of the list).
+void BM_NameListDetails(benchmark::State& state) {
+    const int n = int(state.range(0));
+    BenchData data(n);
+    execSql(QStringLiteral("update tb_Name set GroupName = 'G' || (id % 40), Tickets = 1 + id % 5, "
+                           "PicName = Title || '.jpg'"),
+            kDatabaseFile);
+    Dialogs::Script::install(); // "查找" takes its text from the script
+    auto* frm = new NameListWindow(benchStore());
+    QApplication::processEvents();
+    double firstPageMs = 0, lastPageMs = 0, findMs = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        frm->loadNameList(false);
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(frm->adapter()->cell(4, 0));
+        firstPageMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        benchmark::DoNotOptimize(frm->adapter()->cell(5, n - 1));
+        lastPageMs += double(t.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        Dialogs::Script::answerInput(QStringLiteral("g39"));
+        t.restart();
+        frm->findChild<QPushButton*>(QStringLiteral("btnSearch"))->click();
+        findMs += double(t.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+        ++iterations;
+    }
+    state.counters["first_page_ms"] = firstPageMs / iterations;
+    state.counters["last_page_ms"] = lastPageMs / iterations;
+    state.counters["find_ms"] = findMs / iterations;
+    state.counters["found_row"] = double(frm->adapter()->focusedRow());
+    delete frm;
+    Dialogs::Script::uninstall();
+}
+BENCHMARK(BM_NameListDetails)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // "导出全部名单" with the save dialog answered: the button reloads the grid
 // from the database and writes it as tab-separated text in the export codec.

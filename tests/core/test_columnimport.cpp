@@ -170,6 +170,24 @@ private Q_SLOTS:
                  QStringList(
                      {"李娜/NULL/NULL", "张伟（市场部）/市场部/2", "张伟（研发部）/研发部/NULL"}));
     }
+
+    // A photo column names the file in the photo folder: a path is cut to its
+    // last part, a blank cell stores none.
+    void aPhotoColumnStoresTheFileName() {
+        TestEnv env;
+        const Rows rows = ColumnImport::rowsFromText(
+            QStringLiteral("姓名\t照片\n张伟\tC:\\照片\\zw.jpg\n李娜\t/home/a/ln.png\n"
+                           "王芳\t\n赵六\tzl.jpg\n"));
+        const Mapping m = ColumnImport::guessMapping(rows);
+        QCOMPARE(m.photo, 1);
+        const RunResult r =
+            ColumnImport::store(testStore(), ColumnImport::prepare(rows, m).entries);
+        QVERIFY(r.complete);
+        QCOMPARE(
+            env.column("select Title || '/' || ifnull(PicName, 'NULL') from tb_Name order by id"),
+            QStringList({QStringLiteral("张伟/zw.jpg"), QStringLiteral("李娜/ln.png"),
+                         QStringLiteral("王芳/NULL"), QStringLiteral("赵六/zl.jpg")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestColumnImport)

@@ -28,7 +28,7 @@ template <typename T> T* child(QWidget& w, const char* name) {
     return c;
 }
 
-// The preview as "row|name|group|tickets" lines.
+// The preview as "row|name|group|tickets|photo" lines.
 QStringList preview(ColumnImportDialog& d) {
     auto* table = child<QTableWidget>(d, "tblPreview");
     QStringList out;
@@ -76,7 +76,7 @@ private Q_SLOTS:
                  QStringLiteral("C 列（券数）"));
         QCOMPARE(child<QComboBox>(d, "cbbComposeColumn")->currentText(),
                  QStringLiteral("（只用名字）"));
-        QCOMPARE(preview(d), QStringList({"2|张伟|市场部|2", "6|王芳||1000"}));
+        QCOMPARE(preview(d), QStringList({"2|张伟|市场部|2|", "6|王芳||1000|"}));
         QCOMPARE(child<QLabel>(d, "lblSummary")->text(),
                  QStringLiteral("将导入 2 人。不导入：重复 2 行，没有名字 1 行，抽奖券数无效 1 "
                                 "行，含有控制字符 0 行。"));
@@ -86,8 +86,8 @@ private Q_SLOTS:
 
         // Namesakes of two groups stay distinct when the group is added.
         child<QComboBox>(d, "cbbComposeColumn")->setCurrentIndex(2);
-        QCOMPARE(preview(d), QStringList({"2|张伟（市场部）|市场部|2", "3|张伟（研发部）|研发部|1",
-                                          "6|王芳||1000"}));
+        QCOMPARE(preview(d), QStringList({"2|张伟（市场部）|市场部|2|",
+                                          "3|张伟（研发部）|研发部|1|", "6|王芳||1000|"}));
         QCOMPARE(child<QPlainTextEdit>(d, "mmSkipped")->toPlainText().split(u'\n').first(),
                  QStringLiteral("第 7 行：“张伟（市场部）”重复"));
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(d.prepared().badTickets.first().row, 1);
         // Without a ticket column everybody has one.
         child<QComboBox>(d, "cbbTicketsColumn")->setCurrentIndex(0);
-        QCOMPARE(preview(d).first(), QStringLiteral("1|姓名（部门）|部门|1"));
+        QCOMPARE(preview(d).first(), QStringLiteral("1|姓名（部门）|部门|1|"));
         QVERIFY(child<QPushButton>(d, "btnOk")->isEnabled());
 
         // Nothing to store: the import cannot be confirmed.

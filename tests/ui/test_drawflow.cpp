@@ -840,9 +840,9 @@ private Q_SLOTS:
         QVERIFY(saves[0].text.startsWith("中奖名单"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(
-            QString::fromUtf8(f.readAll()),
-            QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n1\t李四\t一等奖\t\r\n"));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t部门\t抽奖券数\t照片\t\r\n"
+                                "1\t李四\t一等奖\t\t1\t\t\r\n"));
         child<QAction>(frm, "NName")->trigger();
         QVERIFY(names.isVisible());
     }

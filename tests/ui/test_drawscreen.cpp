@@ -198,8 +198,9 @@ private Q_SLOTS:
                                      "-", "NShowLuckyName|显示中奖名单|on",
                                      "NReturnBack|返回抽奖界面|off", "NExportLucky|导出中奖名单|on",
                                      "NPrizeAgain|重新开始抽奖|on", "NExportLog|导出抽奖记录|on",
-                                     "-", "NFullWindow|进入全屏显示 (&ESC)|on",
-                                     "NSetting|系统设置|on", "-", "NCloseAll|退出程序|on"}));
+                                     "NBackupData|备份数据…|on", "NRestoreData|恢复数据…|on", "-",
+                                     "NFullWindow|进入全屏显示 (&ESC)|on", "NSetting|系统设置|on",
+                                     "-", "NCloseAll|退出程序|on"}));
         QCOMPARE(child<QMenu>(frm, "pmMain")->font().pointSize(), 11);
     }
 

@@ -9,6 +9,8 @@
 #include "ui/names/NameImportWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -50,6 +52,44 @@ void importText(NameImportWindow& frm, const QString& pasted) {
 class TestNameImportWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Photos named like participants (ASCII case aside, any ending of a
+    // picture) are copied into Data/人员照片 and become their photos; the rest
+    // stay where they are.
+    void photosAreMatchedFromAFolder() {
+        UiTestEnv env;
+        env.addNames({"Ann", "Bob", QStringLiteral("张伟（市场部）"), "Cy"});
+        const QString folder = env.dir() + QStringLiteral("照片/");
+        QDir().mkpath(folder);
+        for (const QString& name : {QStringLiteral("Ann.jpg"), QStringLiteral("bob.PNG"),
+                                    QStringLiteral("张伟（市场部）.jpeg"),
+                                    QStringLiteral("Nobody.jpg"), QStringLiteral("Cy.txt")}) {
+            QFile f(folder + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(name.toUtf8());
+        }
+        NameImportWindow frm(testStore());
+        QSignalSpy finished(&frm, &NameImportWindow::storingFinished);
+        // Cancelled: nothing happens.
+        child<QPushButton>(frm, "btnMatchPhotos")->click();
+        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Info), QStringList());
+        QCOMPARE(child<QPushButton>(frm, "btnMatchPhotos")->text(),
+                 QStringLiteral("从照片文件夹匹配…"));
+        Dialogs::Script::answerFolder(folder);
+        child<QPushButton>(frm, "btnMatchPhotos")->click();
+        QCOMPARE(Dialogs::Script::texts(Dialogs::Kind::Info),
+                 QStringList(
+                     {QStringLiteral("照片文件夹中有 4 张照片，3 位参选人匹配到照片"
+                                     "（文件名与抽奖显示内容相同），已复制到“人员照片”文件夹。")}));
+        QCOMPARE(env.column("select coalesce(PicName, '') from tb_Name order by id"),
+                 QStringList({"Ann.jpg", "bob.PNG", QStringLiteral("张伟（市场部）.jpeg"), ""}));
+        QStringList copied =
+            QDir(env.dataDir() + QStringLiteral("人员照片")).entryList(QDir::Files);
+        copied.sort();
+        QCOMPARE(copied,
+                 QStringList({"Ann.jpg", "bob.PNG", QStringLiteral("张伟（市场部）.jpeg")}));
+        QCOMPARE(finished.count(), 1);
+    }
+
     void layoutAndTexts() {
         UiTestEnv env;
         NameImportWindow frm(testStore());

@@ -51,12 +51,12 @@ struct Fixture {
     }
 };
 
-void typeIntoCell(NameListWindow& frm, int row, const QString& text) {
-    frm.adapter()->editCell(row, 2);
+void typeIntoCell(NameListWindow& frm, int row, const QString& text, int column = 2) {
+    frm.adapter()->editCell(row, column);
     QLineEdit* editor = child<QTableView>(frm, "vst")->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    editor->insert(text); // typed keys cover ASCII only
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!frm.adapter()->isEditing());
     QCoreApplication::processEvents(); // the accepted text arrives queued
@@ -79,18 +79,19 @@ private Q_SLOTS:
             if (auto* b = qobject_cast<QPushButton*>(layout->itemAt(i)->widget()))
                 captions << b->text();
         QCOMPARE(captions, QStringList({"查找", "全部名单", "中奖名单", "作废重抽", "新增", "删除",
-                                        "清空全部名单", "清空中奖记录", "生成号码", "导入名单",
-                                        "导出全部名单", "导出中奖名单"}));
+                                        "选择照片…", "清空全部名单", "清空中奖记录", "生成号码",
+                                        "导入名单", "导出全部名单", "导出中奖名单"}));
         QCOMPARE(child<QPushButton>(frm, "btnVoidLucky")->text(), QStringLiteral("作废重抽"));
         QCOMPARE(child<QPushButton>(frm, "btnExportLucky")->objectName(),
                  QStringLiteral("btnExportLucky"));
         QCOMPARE(child<QTableView>(frm, "vst")->objectName(), QStringLiteral("vst"));
 
         GridAdapter* a = frm.adapter();
-        QCOMPARE(a->columnCount(), 4);
-        const QStringList expected{"序号", "id", "抽奖显示内容(不能重复)", "中奖奖项"};
-        const QList<int> widths{70, 30, 300, 150};
-        for (int c = 0; c < 4; ++c) {
+        QCOMPARE(a->columnCount(), 7);
+        const QStringList expected{"序号",     "id",  "抽奖显示内容(不能重复)", "中奖奖项", "部门",
+                                   "抽奖券数", "照片"};
+        const QList<int> widths{70, 30, 300, 150, 120, 70, 120};
+        for (int c = 0; c < 7; ++c) {
             QCOMPARE(a->columnCaption(c), expected[c]);
             QCOMPARE(a->columnVisible(c), c != 1);
             QCOMPARE(child<QTableView>(frm, "vst")->isColumnHidden(c), c == 1);
@@ -263,8 +264,12 @@ private Q_SLOTS:
         NameListWindow frm(testStore());
         frm.show();
         QVERIFY(frm.adapter()->onEditing);
-        for (int c = 0; c < 4; ++c)
-            QCOMPARE(frm.adapter()->onEditing(0, c), c == 2);
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(frm.adapter()->onEditing(0, c), c == 2 || c >= 4);
+        // A row not stored yet has only its text to type.
+        child<QPushButton>(frm, "btnAdd")->click();
+        for (int c = 0; c < 7; ++c)
+            QCOMPARE(frm.adapter()->onEditing(4, c), c == 2);
         auto centre = [&](int row, int column) {
             return child<QTableView>(frm, "vst")
                 ->visualRect(child<QTableView>(frm, "vst")->model()->index(row, column))
@@ -292,6 +297,112 @@ private Q_SLOTS:
         QCOMPARE(titles(f.env), QStringList({"O'Neil", "Bob", "Cy", "Dan"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"O'Neil", "Bob", "Cy", "Dan"}));
         QCOMPARE(Script::log().size(), 0);
+    }
+
+    // The group and the ticket count show beside the text and are edited in
+    // place; a count that is not a whole number 1..1000 is refused.
+    void groupAndTicketsAreShownAndEdited_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");  // empty: stored
+        QTest::addColumn<QString>("stored"); // the column's value for Bob afterwards
+        const QString bad = QStringLiteral("抽奖券数必须是 1 到 1000 的整数！");
+        QTest::newRow("group") << 4 << QStringLiteral(" 研发部 ") << QString() << "研发部";
+        QTest::newRow("group emptied") << 4 << QString() << QString() << "<null>";
+        QTest::newRow("tickets") << 5 << "1000" << QString() << "1000";
+        QTest::newRow("tickets 0") << 5 << "0" << bad << "3";
+        QTest::newRow("tickets 1001") << 5 << "1001" << bad << "3";
+        QTest::newRow("tickets 2.5") << 5 << "2.5" << bad << "3";
+        QTest::newRow("tickets -2") << 5 << "-2" << bad << "3";
+        QTest::newRow("tickets text") << 5 << QStringLiteral("三") << bad << "3";
+        QTest::newRow("tickets empty") << 5 << QString() << bad << "3";
+    }
+    void groupAndTicketsAreShownAndEdited() {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.env.exec(QStringLiteral("update tb_Name set GroupName = '市场部', Tickets = 3 "
+                                  "where Title = 'Bob'"));
+        f.env.exec("update tb_Name set Tickets = 'x' where Title = 'Dan'");
+        NameListWindow frm(testStore());
+        frm.show();
+        QCOMPARE(gridColumn(frm, 4), QStringList({"", QStringLiteral("市场部"), "", ""}));
+        // NULL counts as one ticket; another client's unusable value shows as it is.
+        QCOMPARE(gridColumn(frm, 5), QStringList({"1", "3", "1", "x"}));
+        typeIntoCell(frm, 1, typed, column);
+        QCOMPARE(Script::texts(Kind::Error), error.isEmpty() ? QStringList() : QStringList{error});
+        const QString name = column == 4 ? "GroupName" : "Tickets";
+        QCOMPARE(f.env.scalar("select coalesce(" + name +
+                              ", '<null>') from tb_Name "
+                              "where Title = 'Bob'"),
+                 stored);
+        QCOMPARE(frm.adapter()->cell(column, 1), stored == "<null>" ? QString() : stored);
+        QCOMPARE(frm.adapter()->focusedRow(), 1); // the edited entry stays in view
+        QCOMPARE(titles(f.env), QStringList({"Ann", "Bob", "Cy", "Dan"}));
+    }
+
+    // A photo is chosen from anywhere and copied into Data/人员照片, or named in
+    // place by a file already there; a name of no file there is refused.
+    void photosAreChosenOrNamed() {
+        Fixture f;
+        QDir().mkpath(f.env.dir() + "elsewhere");
+        const QString source = f.env.dir() + QStringLiteral("elsewhere/鲍勃.png");
+        QFile png(source);
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        png.write("not checked here");
+        png.close();
+        NameListWindow frm(testStore());
+        frm.show();
+        // Nothing focused: nothing is asked.
+        child<QPushButton>(frm, "btnPhoto")->click();
+        QCOMPARE(Script::texts(Kind::OpenFile), QStringList());
+        Script::clear();
+        frm.adapter()->selectRow(1, true);
+        Script::answerOpenFile(source);
+        child<QPushButton>(frm, "btnPhoto")->click();
+        QCOMPARE(Script::texts(Kind::Error), QStringList());
+        QVERIFY(QFile::exists(f.env.dataDir() + QStringLiteral("人员照片/鲍勃.png")));
+        QCOMPARE(f.env.scalar("select PicName from tb_Name where Title = 'Bob'"),
+                 QStringLiteral("鲍勃.png"));
+        QCOMPARE(frm.adapter()->cell(6, 1), QStringLiteral("鲍勃.png"));
+        QCOMPARE(frm.adapter()->focusedRow(), 1);
+
+        // Named in place: a file of the folder is taken, another name refused.
+        typeIntoCell(frm, 0, QStringLiteral("鲍勃.png"), 6);
+        QCOMPARE(f.env.scalar("select PicName from tb_Name where Title = 'Ann'"),
+                 QStringLiteral("鲍勃.png"));
+        for (const QString& name : {QStringLiteral("无此人.png"), QStringLiteral("../Data.dll")}) {
+            Script::clear();
+            typeIntoCell(frm, 0, name, 6);
+            QCOMPARE(Script::texts(Kind::Error).size(), 1);
+            QCOMPARE(f.env.scalar("select PicName from tb_Name where Title = 'Ann'"),
+                     QStringLiteral("鲍勃.png"));
+        }
+        typeIntoCell(frm, 0, QString(), 6);
+        QCOMPARE(
+            f.env.scalar("select coalesce(PicName, '<null>') from tb_Name where Title = 'Ann'"),
+            QStringLiteral("<null>"));
+    }
+
+    // "查找" finds by group as well, the last match in list order.
+    void searchFindsByGroupToo() {
+        UiTestEnv env;
+        env.addNames({"Ann", "Bob", "Cy", "Dan"});
+        env.exec(QStringLiteral(
+            "update tb_Name set GroupName = '市场部' where Title in ('Ann', 'Bob')"));
+        env.exec("update tb_Name set GroupName = 'R&D' where Title = 'Cy'");
+        NameListWindow frm(testStore());
+        frm.show();
+        const QList<std::pair<QString, int>> cases{
+            {QStringLiteral("市场"), 1}, {"r&d", 2}, {"an", 3}, {"d", 3}, {"zzz", -1}};
+        for (const auto& [text, row] : cases) {
+            frm.adapter()->selectRow(0, false);
+            Script::answerInput(text);
+            child<QPushButton>(frm, "btnSearch")->click();
+            QCOMPARE(frm.adapter()->focusedRow(), row == -1 ? 0 : row);
+        }
     }
 
     void aDuplicateEditIsRefusedAndBothEntriesStay() {
@@ -551,13 +662,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QByteArray>("rows");
         QTest::newRow("all") << false << "全部名单"
-                             << QStringLiteral(
-                                    "1\tAnn\t\t\r\n2\tBob\t二等奖\t\r\n3\tCy\t一等奖\t\r\n"
-                                    "4\tDan\t\t\r\n")
+                             << QStringLiteral("1\tAnn\t\t\t1\t\t\r\n2\tBob\t二等奖\t\t1\t\t\r\n"
+                                               "3\tCy\t一等奖\t\t1\t\t\r\n4\tDan\t\t\t1\t\t\r\n")
                                     .toUtf8();
         QTest::newRow("winners")
             << true << "中奖名单"
-            << QStringLiteral("1\tCy\t一等奖\t\r\n2\tBob\t二等奖\t\r\n").toUtf8();
+            << QStringLiteral("1\tCy\t一等奖\t\t1\t\t\r\n2\tBob\t二等奖\t\t1\t\t\r\n").toUtf8();
     }
     void exports() {
         QFETCH(bool, winners);
@@ -583,8 +693,11 @@ private Q_SLOTS:
                  qPrintable(proposals[0]));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(),
-                 QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t\r\n").toUtf8() + rows);
+        QCOMPARE(
+            file.readAll(),
+            QStringLiteral("序号\t抽奖显示内容(不能重复)\t中奖奖项\t部门\t抽奖券数\t照片\t\r\n")
+                    .toUtf8() +
+                rows);
         // The grid shows the exported view afterwards.
         QCOMPARE(frm.adapter()->rowCount(), winners ? 2 : 4);
     }
@@ -600,7 +713,7 @@ private Q_SLOTS:
         QVERIFY(!frm.isVisible());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().endsWith(QStringLiteral("2\tBob\t二等奖\t\r\n").toUtf8()));
+        QVERIFY(file.readAll().endsWith(QStringLiteral("2\tBob\t二等奖\t\t1\t\t\r\n").toUtf8()));
         QVERIFY(Script::texts(Kind::SaveFile).value(0).startsWith(QStringLiteral("中奖名单")));
     }
 

@@ -206,7 +206,9 @@ Prepared prepare(const Rows& rows, const Mapping& mapping) {
         }
         seen.insert(key);
         e.group = flattened(cell(row, mapping.group));
-        e.photo = flattened(cell(row, mapping.photo));
+        // A photo is a file in the photo folder: a path names it by its last part.
+        const QString photo = flattened(cell(row, mapping.photo));
+        e.photo = photo.mid(qMax(photo.lastIndexOf(u'/'), photo.lastIndexOf(u'\\')) + 1);
         out.entries.append(std::move(e));
     }
     return out;
@@ -221,7 +223,7 @@ RunResult store(const Store& store, const QList<Entry>& entries, const RunPause&
             NameCounts& counts = writer.counts();
             if (writer.exists(e.title))
                 ++counts.duplicates;
-            else if (writer.add(e.title, e.group, e.tickets))
+            else if (writer.add(e.title, e.group, e.tickets, e.photo))
                 ++counts.stored;
             // a failed insert is counted nowhere
         },

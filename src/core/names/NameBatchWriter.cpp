@@ -60,11 +60,12 @@ bool NameBatchWriter::add(const QString& title) {
     return false;
 }
 
-bool NameBatchWriter::add(const QString& title, const QString& group, std::optional<int> tickets) {
-    if (m_insertDetailed < 0 || (group.isEmpty() && !tickets))
+bool NameBatchWriter::add(const QString& title, const QString& group, std::optional<int> tickets,
+                          const QString& photo) {
+    if (m_insertDetailed < 0 || (group.isEmpty() && !tickets && photo.isEmpty()))
         return add(title);
     const QString count = tickets ? QString::number(*tickets) : QString();
-    const StatementResult r = m_batch->exec(m_insertDetailed, {title, group, count});
+    const StatementResult r = m_batch->exec(m_insertDetailed, {title, group, count, photo});
     if (r)
         return true;
     m_statementErrors << r.error;

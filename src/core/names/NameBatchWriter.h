@@ -58,10 +58,12 @@ public:
     bool exists(const QString& title);
     // Stores a new entry. False when the insert failed (its error is kept).
     bool add(const QString& title);
-    // Stores a new entry with its group (empty: none) and ticket count (none:
-    // NULL, which counts as 1). Without the columns in the file only the text
-    // is stored. False when the insert failed (its error is kept).
-    bool add(const QString& title, const QString& group, std::optional<int> tickets);
+    // Stores a new entry with its group (empty: none), ticket count (none:
+    // NULL, which counts as 1) and photo file name (empty: none). Without the
+    // columns in the file only the text is stored. False when the insert
+    // failed (its error is kept).
+    bool add(const QString& title, const QString& group, std::optional<int> tickets,
+             const QString& photo = QString());
     // The counters of the current piece; the caller counts its items here.
     NameCounts& counts() { return m_counts; }
     // True when the engine dropped the open piece after an error: the counters

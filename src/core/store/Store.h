@@ -3,6 +3,7 @@
 #include "core/store/StatementResult.h"
 #include "core/verify/Proof.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,11 @@ struct Participant {
     qint64 id = 0;
     QString title;
     QString prizeTitle; // the title of the prize won; empty when none
+    QString group;      // empty when none (or the file has no such column)
+    // The ticket count as stored: empty for NULL; another client's unusable
+    // value is kept as it is, so the list shows what is there.
+    QString tickets;
+    QString picName; // the photo's file name in Data/人员照片; empty when none
 };
 
 // A participant's group and tickets, as the participant list shows them.
@@ -135,8 +141,8 @@ struct RoundRecord {
 struct NameBatchStatements {
     int exists = -1; // one parameter: the text folded to lower case in A-Z
     int insert = -1; // one parameter: the text
-    // Three parameters: the text, the group and the ticket count (an empty
-    // text stores NULL); -1 when the file has no such columns.
+    // Four parameters: the text, the group, the ticket count and the photo
+    // (an empty text stores NULL); -1 when the file has no such columns.
     int insertDetailed = -1;
 };
 
@@ -254,8 +260,35 @@ public:
     StatementResult updateNameGroup(qint64 id, const QString& group);
     // Sets an entry's ticket count; the caller checks it (Tickets::parse).
     StatementResult updateNameTickets(qint64 id, int tickets);
+    // Sets an entry's photo (a file name in Data/人员照片); empty stores NULL.
+    StatementResult updateNamePhoto(qint64 id, const QString& picName);
+    // Sets the photo of every entry whose text is a key of `photos` (exact
+    // text) to its value, in one transaction; returns how many entries took one.
+    StatementResult setPhotosByTitle(const QHash<QString, QString>& photos, qint64* matched);
+    // The photo files of these participant texts, in the same order: the
+    // absolute path of an existing file in Data/人员照片, or an empty text
+    // (no photo, a missing file, a name that is no plain file name).
+    QStringList photoPaths(const QStringList& titles) const;
+    // The stored texts of the entries whose text, folded in A-Z, is one of
+    // `folded`: folded text -> stored text.
+    QHash<QString, QString> titlesByFolded(const QStringList& folded) const;
     // Prepares on `batch` the statements of a run that stores many entries.
     NameBatchStatements prepareNameBatch(SqlBatch& batch) const;
+
+    // Backup and restore (StoreBackup.cpp) -------------------------------------
+    // Writes a consistent copy of the data file to `target` (absolute path)
+    // with the engine's backup, encrypted with the same key: what was
+    // committed at one moment, whatever another program records meanwhile.
+    // An existing target is replaced only by a complete copy. Logged.
+    StatementResult backupTo(const QString& target) const;
+    // Why `file` cannot replace the data (not a data file of this program
+    // with this key, damaged, the data file itself); none when it can.
+    std::optional<QString> backupFileProblem(const QString& file) const;
+    // Replaces the data with the backup `file`: the data replaced is first
+    // kept beside the data file under a dated name (`keptAs`), then the
+    // backup's pages are copied in as one unit. A refused or failed restore
+    // changes nothing. Logged in the restored data.
+    StatementResult restoreFrom(const QString& file, QString* keptAs);
 
     // The verifiable draw (StoreVerify.cpp) -----------------------------------
     // The participants with their group and tickets, and the prizes with

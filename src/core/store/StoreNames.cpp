@@ -1,3 +1,4 @@
+#include "core/names/PhotoFolder.h"
 #include "core/names/Tickets.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlText.h"
@@ -26,8 +27,12 @@ QList<Participant> Store::participants(bool winnersOnly) const {
     QList<Participant> out;
     out.reserve(r.rowCount());
     for (; !r.atEnd(); r.next())
-        out << Participant{r.fieldAsString(fieldId).toLongLong(), r.fieldAsString(fieldTitle),
-                           r.fieldAsString(fieldPrize)};
+        out << Participant{r.fieldAsString(fieldId).toLongLong(),
+                           r.fieldAsString(fieldTitle),
+                           r.fieldAsString(fieldPrize),
+                           QString(),
+                           QString(),
+                           QString()};
     return out;
 }
 
@@ -66,6 +71,29 @@ std::vector<qint64> Store::participantIds(bool winnersOnly, const KeepAlive& kee
     }
 }
 
+namespace {
+
+// The columns the participant list shows; the group and tickets only where
+// the file has them.
+QString listColumns(bool details) {
+    return details ? QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle, "
+                                    "n.PicName, n.GroupName, n.Tickets ")
+                   : QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle, "
+                                    "n.PicName ");
+}
+
+Participant listedParticipant(const QueryResult& r, bool details) {
+    Participant p{r.fieldAsInteger(), r.value(1).toString(), r.value(2).toString(), QString(),
+                  QString(),          r.value(3).toString()};
+    if (details) {
+        p.group = r.value(4).toString();
+        p.tickets = r.value(5).toString();
+    }
+    return p;
+}
+
+} // namespace
+
 QList<Participant> Store::participantsWithIds(const std::vector<qint64>& ids) const {
     QList<Participant> out;
     if (ids.empty())
@@ -74,33 +102,30 @@ QList<Participant> Store::participantsWithIds(const std::vector<qint64>& ids) co
     list.reserve(qsizetype(ids.size()));
     for (qint64 id : ids)
         list << QString::number(id);
-    QueryResult r =
-        query(m_file, {QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle "),
-                       QStringLiteral(" from tb_Name n "),
-                       QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
-                       QStringLiteral(" where n.id in (") + list.join(QLatin1Char(',')) +
-                           QLatin1Char(')')});
+    const bool details = hasNameDetails();
+    QueryResult r = query(m_file, {listColumns(details), QStringLiteral(" from tb_Name n "),
+                                   QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                                   QStringLiteral(" where n.id in (") +
+                                       list.join(QLatin1Char(',')) + QLatin1Char(')')});
     out.reserve(r.rowCount());
     for (; !r.atEnd(); r.next())
-        out << Participant{r.fieldAsInteger(), r.fieldAsString(QStringLiteral("NameTitle")),
-                           r.fieldAsString(QStringLiteral("PrizeTitle"))};
+        out << listedParticipant(r, details);
     return out;
 }
 
 void Store::forEachParticipant(const std::function<void(const Participant&)>& each,
                                const KeepAlive& keepAlive) const {
+    const bool details = hasNameDetails();
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
-        QueryResult r = query(
-            m_file, {QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle "),
-                     QStringLiteral(" from tb_Name n "),
-                     QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
-                     QStringLiteral(" where n.id > ") + QString::number(after),
-                     QStringLiteral(" order by n.id limit ") + QString::number(kPiece)});
+        QueryResult r =
+            query(m_file, {listColumns(details), QStringLiteral(" from tb_Name n "),
+                           QStringLiteral(" left join tb_Prize p on n.PrizeID = p.id "),
+                           QStringLiteral(" where n.id > ") + QString::number(after),
+                           QStringLiteral(" order by n.id limit ") + QString::number(kPiece)});
         const int rows = r.rowCount();
         for (; !r.atEnd(); r.next()) {
-            const Participant p{r.fieldAsInteger(), r.fieldAsString(QStringLiteral("NameTitle")),
-                                r.fieldAsString(QStringLiteral("PrizeTitle"))};
+            const Participant p = listedParticipant(r, details);
             after = p.id;
             each(p);
         }
@@ -184,8 +209,77 @@ NameBatchStatements Store::prepareNameBatch(SqlBatch& batch) const {
     s.insert = batch.prepare(joinSqlLines(
         {QStringLiteral(" insert into tb_Name(Title) "), QStringLiteral(" values(?)")}));
     if (hasNameDetails())
-        s.insertDetailed = batch.prepare(
-            joinSqlLines({QStringLiteral(" insert into tb_Name(Title, GroupName, Tickets) "),
-                          QStringLiteral(" values(?, nullif(?, ''), nullif(?, ''))")}));
+        s.insertDetailed = batch.prepare(joinSqlLines(
+            {QStringLiteral(" insert into tb_Name(Title, GroupName, Tickets, PicName) "),
+             QStringLiteral(" values(?, nullif(?, ''), nullif(?, ''), nullif(?, ''))")}));
     return s;
+}
+
+StatementResult Store::updateNamePhoto(qint64 id, const QString& picName) {
+    return run({QStringLiteral(" update tb_Name set "),
+                QStringLiteral(" PicName =") +
+                    (picName.isEmpty() ? QStringLiteral("null") : quoteSql(picName)),
+                QStringLiteral(" where id =") + QString::number(id)});
+}
+
+namespace {
+// Texts named per statement when many are looked up at once.
+constexpr qsizetype kTitlesPerStatement = 500;
+
+QString quotedList(const QStringList& texts) {
+    QStringList quoted;
+    quoted.reserve(texts.size());
+    for (const QString& t : texts)
+        quoted << quoteSql(t);
+    return quoted.join(QLatin1Char(','));
+}
+} // namespace
+
+QHash<QString, QString> Store::titlesByFolded(const QStringList& folded) const {
+    QHash<QString, QString> out;
+    for (qsizetype from = 0; from < folded.size(); from += kTitlesPerStatement) {
+        QueryResult r = query(
+            m_file, {QStringLiteral(" select Title "), QStringLiteral(" from tb_Name "),
+                     QStringLiteral(" where Lower(Title) in (") +
+                         quotedList(folded.mid(from, kTitlesPerStatement)) + QLatin1Char(')')});
+        for (; !r.atEnd(); r.next()) {
+            const QString title = r.value(0).toString();
+            out.insert(asciiLower(title), title);
+        }
+    }
+    return out;
+}
+
+StatementResult Store::setPhotosByTitle(const QHash<QString, QString>& photos, qint64* matched) {
+    qint64 count = 0;
+    Transaction t(m_file);
+    StatementResult r = t.begin();
+    for (auto it = photos.cbegin(); r && it != photos.cend(); ++it) {
+        r = t.exec(joinSqlLines({QStringLiteral(" update tb_Name set "),
+                                 QStringLiteral(" PicName =") + quoteSql(it.value()),
+                                 QStringLiteral(" where Title =") + quoteSql(it.key())}));
+        count += t.changes();
+    }
+    if (r)
+        r = t.commit();
+    if (matched)
+        *matched = r ? count : 0;
+    return r;
+}
+
+QStringList Store::photoPaths(const QStringList& titles) const {
+    QHash<QString, QString> picNames;
+    for (qsizetype from = 0; from < titles.size(); from += kTitlesPerStatement) {
+        QueryResult r = query(
+            m_file, {QStringLiteral(" select Title, PicName "), QStringLiteral(" from tb_Name "),
+                     QStringLiteral(" where PicName is not null and Title in (") +
+                         quotedList(titles.mid(from, kTitlesPerStatement)) + QLatin1Char(')')});
+        for (; !r.atEnd(); r.next())
+            picNames.insert(r.value(0).toString(), r.value(1).toString());
+    }
+    QStringList out;
+    out.reserve(titles.size());
+    for (const QString& title : titles)
+        out << PhotoFolder::fileFor(picNames.value(title));
+    return out;
 }

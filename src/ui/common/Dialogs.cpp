@@ -23,6 +23,7 @@ struct ScriptState {
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QColor>> colors;
     std::deque<QString> openFiles;
+    std::deque<QString> folders;
     std::function<void()> whileUp;
     QList<Asked> log;
 };
@@ -80,6 +81,9 @@ void Script::answerInput(const std::optional<QString>& value) {
 void Script::answerOpenFile(const QString& path) {
     S().openFiles.push_back(path);
 }
+void Script::answerFolder(const QString& path) {
+    S().folders.push_back(path);
+}
 void Script::answerColor(const std::optional<QColor>& color) {
     S().colors.push_back(color);
 }
@@ -102,6 +106,7 @@ void Script::clear() {
     S().inputs.clear();
     S().colors.clear();
     S().openFiles.clear();
+    S().folders.clear();
     S().whileUp = nullptr;
     S().log.clear();
 }
@@ -201,6 +206,18 @@ QString askOpenFileName(const QString& caption, const QString& filter) {
         return chosen;
     }
     return QFileDialog::getOpenFileName(owner(), caption, QString(), filter);
+}
+
+QString askExistingFolder(const QString& caption) {
+    if (S().active) {
+        record({Kind::Folder, caption, QString(), QString()});
+        if (S().folders.empty())
+            return QString();
+        QString chosen = S().folders.front();
+        S().folders.pop_front();
+        return chosen;
+    }
+    return QFileDialog::getExistingDirectory(owner(), caption);
 }
 
 std::optional<QColor> askColor(const QString& caption, const QColor& initial) {

@@ -11,7 +11,7 @@
 // answers and check exactly what the user was shown.
 namespace Dialogs {
 
-enum class Kind { Info, Question, Error, Message, SaveFile, Input, Color, OpenFile };
+enum class Kind { Info, Question, Error, Message, SaveFile, Input, Color, OpenFile, Folder };
 
 struct Asked {
     Kind kind;
@@ -38,6 +38,7 @@ public:
                                const QString& kind = QString()); // empty = Cancel
     static void answerInput(const std::optional<QString>& value);
     static void answerOpenFile(const QString& path);             // empty = Cancel
+    static void answerFolder(const QString& path);               // empty = Cancel
     static void answerColor(const std::optional<QColor>& color); // nullopt = Cancel
     // Runs `action` while the next dialog is up (as a user would act on the
     // window behind it), before its answer is taken.
@@ -61,6 +62,8 @@ std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
 // Returns the chosen existing file, or an empty text on Cancel. `filter` is in
 // Qt's form: "名单文件 (*.txt *.csv);;所有文件 (*)".
 QString askOpenFileName(const QString& caption, const QString& filter);
+// Returns the chosen existing folder, or an empty text on Cancel.
+QString askExistingFolder(const QString& caption);
 // The toolkit's colour dialog, starting at `initial`. Nothing on Cancel.
 std::optional<QColor> askColor(const QString& caption, const QColor& initial);
 

@@ -10,6 +10,7 @@
 #include "core/support/ProgramFolder.h"
 #include "ui/common/AutoLabel.h"
 #include "ui/common/Colors.h"
+#include "ui/common/DataBackupCommands.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/EventPump.h"
 #include "ui/common/GridAdapter.h"
@@ -255,6 +256,10 @@ void DrawScreen::buildMenu() {
                            QStringLiteral("restart"));
     QAction* exportLog =
         add(QStringLiteral("NExportLog"), QStringLiteral("导出抽奖记录"), QStringLiteral("export"));
+    QAction* backupData =
+        add(QStringLiteral("NBackupData"), QStringLiteral("备份数据…"), QStringLiteral("export"));
+    QAction* restoreData =
+        add(QStringLiteral("NRestoreData"), QStringLiteral("恢复数据…"), QStringLiteral("import"));
     m_menu->addSeparator();
     m_fullWindowAction = add(QStringLiteral("NFullWindow"), QStringLiteral("进入全屏显示 (&ESC)"),
                              QStringLiteral("fullscreen"));
@@ -283,6 +288,18 @@ void DrawScreen::buildMenu() {
             [this] { runUserAction([this] { openCommitment(); }); });
     connect(m_publishAction, &QAction::triggered, this,
             [this] { runUserAction([this] { publishProof(); }); });
+    connect(backupData, &QAction::triggered, this,
+            [this] { runUserAction([this] { DataBackupCommands::backupData(m_store); }); });
+    // Restored data is selected afresh, like winners changed elsewhere.
+    connect(restoreData, &QAction::triggered, this, [this] {
+        runUserAction([this] {
+            if (!DataBackupCommands::restoreData(m_store, m_draw.busy() || m_draw.roundRunning()))
+                return;
+            // The restored file may hold an open verifiable draw, or none.
+            resumeVerifiableDraw();
+            m_draw.winnersChanged();
+        });
+    });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);
     connect(quit, &QAction::triggered, this, [] { QApplication::quit(); });
 }

@@ -48,11 +48,11 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
     resize(760, 620);
 
     m_infoLabel = new QLabel(QStringLiteral("名单共 %1 行、%2 列。请指定各列的内容，"
-                                          "下表是将要保存的前 %3 人。")
-                               .arg(rows.size())
-                               .arg(m_columns)
-                               .arg(kPreviewRows),
-                           this);
+                                            "下表是将要保存的前 %3 人。")
+                                 .arg(rows.size())
+                                 .arg(m_columns)
+                                 .arg(kPreviewRows),
+                             this);
     m_infoLabel->setObjectName(QStringLiteral("lblInfo"));
     m_infoLabel->setWordWrap(true);
 
@@ -77,16 +77,18 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
     row("lblComposeColumn", QStringLiteral("显示为名字（…）："), m_composeColumnCombo);
     form->addRow(QString(), m_headerCheck);
 
-    m_tblPreview = new QTableWidget(0, 4, this);
+    m_tblPreview = new QTableWidget(0, 5, this);
     m_tblPreview->setObjectName(QStringLiteral("tblPreview"));
     m_tblPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tblPreview->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("名字"),
-                                             QStringLiteral("部门"), QStringLiteral("抽奖券数")});
+                                             QStringLiteral("部门"), QStringLiteral("抽奖券数"),
+                                             QStringLiteral("照片")});
     m_tblPreview->verticalHeader()->hide();
     m_tblPreview->horizontalHeader()->setStretchLastSection(true);
     m_tblPreview->setColumnWidth(0, 60);
     m_tblPreview->setColumnWidth(1, 260);
     m_tblPreview->setColumnWidth(2, 180);
+    m_tblPreview->setColumnWidth(3, 80);
 
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QStringLiteral("lblSummary"));
@@ -115,8 +117,8 @@ ColumnImportDialog::ColumnImportDialog(const ColumnImport::Rows& rows, QWidget* 
     layout->addWidget(m_skippedText);
     layout->addLayout(buttons);
 
-    for (QComboBox* box : {m_nameColumnCombo, m_groupColumnCombo, m_ticketsColumnCombo, m_photoColumnCombo,
-                           m_composeColumnCombo})
+    for (QComboBox* box : {m_nameColumnCombo, m_groupColumnCombo, m_ticketsColumnCombo,
+                           m_photoColumnCombo, m_composeColumnCombo})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_headerCheck, &QCheckBox::toggled, this, [this] { refresh(); });
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -174,19 +176,19 @@ void ColumnImportDialog::refresh() {
     for (int r = 0; r < shown; ++r) {
         const ColumnImport::Entry& e = entries.at(r);
         const QStringList cells = {QString::number(e.row), e.title, e.group,
-                                   QString::number(e.tickets.value_or(1))};
+                                   QString::number(e.tickets.value_or(1)), e.photo};
         for (int c = 0; c < cells.size(); ++c)
             m_tblPreview->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
 
     const ColumnImport::Prepared& p = m_prepared;
     m_summaryLabel->setText(QStringLiteral("将导入 %1 人。不导入：重复 %2 行，没有名字 %3 行，"
-                                         "抽奖券数无效 %4 行，含有控制字符 %5 行。")
-                              .arg(entries.size())
-                              .arg(p.duplicates.size())
-                              .arg(p.blanks.size())
-                              .arg(p.badTickets.size())
-                              .arg(p.controls.size()));
+                                           "抽奖券数无效 %4 行，含有控制字符 %5 行。")
+                                .arg(entries.size())
+                                .arg(p.duplicates.size())
+                                .arg(p.blanks.size())
+                                .arg(p.badTickets.size())
+                                .arg(p.controls.size()));
     struct Reason {
         const QList<ColumnImport::Listed>* rows;
         QString text; // %1: the row, %2: its text

@@ -2,6 +2,8 @@
 
 #include "core/names/ColumnImport.h"
 #include "core/names/NameImport.h"
+#include "core/names/PhotoFolder.h"
+#include "ui/common/Dialogs.h"
 #include "ui/common/MessageBoxes.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
@@ -42,17 +44,17 @@ void NameImportWindow::buildControls() {
     m_editGroup = new QGroupBox(QStringLiteral("第一步：编辑名单"), this);
     m_editGroup->setObjectName(QStringLiteral("grpEdit"));
     m_noteLabel = redLabel(m_editGroup, "lblNote",
-                         QStringList{QStringLiteral("注意: "),
-                                     QStringLiteral("1. 把 txt 或 Excel等等 "
-                                                    "里面的名单内容复制粘贴到左下侧的输入框中；"),
-                                     QStringLiteral("2. 一个参选人占一行，抽奖时是随机抽取的，"
-                                                    "非顺序滚动，可以不打乱名单；"),
-                                     QStringLiteral("3. 同名同姓的参选人请务必加以区分，如："
-                                                    "李四（财务部） 、李四（人事部）；"),
-                                     QStringLiteral("4.为了抽奖滚动时整齐好看，"
-                                                    "保存名单前建议进行名单等长处理。"),
-                                     QString(), QString(), QString()}
-                             .join(QLatin1Char('\n')));
+                           QStringList{QStringLiteral("注意: "),
+                                       QStringLiteral("1. 把 txt 或 Excel等等 "
+                                                      "里面的名单内容复制粘贴到左下侧的输入框中；"),
+                                       QStringLiteral("2. 一个参选人占一行，抽奖时是随机抽取的，"
+                                                      "非顺序滚动，可以不打乱名单；"),
+                                       QStringLiteral("3. 同名同姓的参选人请务必加以区分，如："
+                                                      "李四（财务部） 、李四（人事部）；"),
+                                       QStringLiteral("4.为了抽奖滚动时整齐好看，"
+                                                      "保存名单前建议进行名单等长处理。"),
+                                       QString(), QString(), QString()}
+                               .join(QLatin1Char('\n')));
     auto* rowCaption = new QLabel(QStringLiteral("当前总行数:"), m_editGroup);
     rowCaption->setObjectName(QStringLiteral("lblRowCountCaption"));
     m_rowCountLabel = redLabel(m_editGroup, "lblRowCount", QStringLiteral("4"));
@@ -95,7 +97,8 @@ void NameImportWindow::buildControls() {
         counters->addWidget(value, row, 1);
         return value;
     };
-    m_saveCountLabel = counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
+    m_saveCountLabel =
+        counter(0, "lblSaveCaption", QStringLiteral("成功导入记录:"), "lblSaveCount");
     m_repeatCountLabel =
         counter(1, "lblRepeatCaption", QStringLiteral("排除重复记录:"), "lblRepeatCount");
     m_emptyCountLabel =
@@ -107,12 +110,16 @@ void NameImportWindow::buildControls() {
     m_cleanButton = new QPushButton(QStringLiteral("清空左侧名单"), m_importGroup);
     m_cleanButton->setObjectName(QStringLiteral("btnClean"));
     m_cleanButton->setAutoDefault(false);
+    m_matchPhotosButton = new QPushButton(QStringLiteral("从照片文件夹匹配…"), m_importGroup);
+    m_matchPhotosButton->setObjectName(QStringLiteral("btnMatchPhotos"));
+    m_matchPhotosButton->setAutoDefault(false);
     m_progressBar = new RunProgressBar(m_importGroup);
     auto* importLayout = new QVBoxLayout(m_importGroup);
     importLayout->addLayout(counters);
     importLayout->addSpacing(12);
     importLayout->addWidget(m_importButton);
     importLayout->addWidget(m_cleanButton);
+    importLayout->addWidget(m_matchPhotosButton);
     importLayout->addWidget(m_progressBar);
     importLayout->addStretch(1);
     buildStopButton();
@@ -124,6 +131,8 @@ void NameImportWindow::buildControls() {
     connect(m_importButton, &QPushButton::clicked, this,
             [this] { runUserAction([this] { importLines(); }); });
     connect(m_cleanButton, &QPushButton::clicked, this, [this] { clearText(); });
+    connect(m_matchPhotosButton, &QPushButton::clicked, this,
+            [this] { runUserAction([this] { matchPhotos(); }); });
     connect(m_readFileButton, &QPushButton::clicked, this,
             [this] { runUserAction([this] { readFromFile(); }); });
     connect(m_nameText, &QPlainTextEdit::textChanged, this, [this] { updateLineCount(); });
@@ -179,6 +188,28 @@ void NameImportWindow::readFromFile() {
     const std::optional<QStringList> lines = readListFile();
     if (lines)
         m_nameText->setPlainText(lines->join(QLatin1Char('\n')));
+}
+
+void NameImportWindow::matchPhotos() {
+    if (m_busy)
+        return;
+    const QString folder = Dialogs::askExistingFolder(QStringLiteral("选择照片文件夹"));
+    if (folder.isEmpty())
+        return;
+    const PhotoFolder::MatchResult r = PhotoFolder::matchFolder(m_store, folder);
+    if (!r.error.isEmpty()) {
+        showStoreError(QStringLiteral("照片没有匹配"), r.error);
+        return;
+    }
+    QString text = QStringLiteral("照片文件夹中有 %1 张照片，%2 位参选人匹配到照片"
+                                  "（文件名与抽奖显示内容相同），已复制到“人员照片”文件夹。")
+                       .arg(r.photos)
+                       .arg(r.matched);
+    if (!r.notCopied.isEmpty())
+        text += QStringLiteral("\r有 %1 张照片没有复制：\r").arg(r.notCopied.size()) +
+                r.notCopied.mid(0, 10).join(QLatin1Char('\r'));
+    showInfo(text);
+    Q_EMIT storingFinished(); // the participant list shows the photos
 }
 
 void NameImportWindow::importLines() {
@@ -249,7 +280,7 @@ void NameImportWindow::importLines() {
 void NameImportWindow::setBusy(bool busy) {
     m_busy = busy;
     m_nameText->setReadOnly(busy);
-    for (QPushButton* b : {m_importButton, m_cleanButton, m_readFileButton})
+    for (QPushButton* b : {m_importButton, m_cleanButton, m_readFileButton, m_matchPhotosButton})
         b->setEnabled(!busy);
     m_stopButton->setEnabled(busy);
     Q_EMIT busyChanged(busy);

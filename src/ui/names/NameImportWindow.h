@@ -33,6 +33,8 @@ public:
     void clearText();
     void readFromFile();
     void updateLineCount();
+    // "从照片文件夹匹配…": photos named like participants become their photos.
+    void matchPhotos();
     // Asks a running import to end after the line it is at; what is stored stays.
     void stopImport();
 
@@ -80,6 +82,7 @@ private:
     QLabel* m_emptyCountLabel = nullptr;
     QPushButton* m_importButton = nullptr;
     QPushButton* m_cleanButton = nullptr;
+    QPushButton* m_matchPhotosButton = nullptr;
     QPushButton* m_stopButton = nullptr;
     RunProgressBar* m_progressBar = nullptr;
 };

@@ -1,7 +1,11 @@
 #include "ui/names/NameListWindow.h"
 
+#include "core/names/ColumnImport.h"
+#include "core/names/PhotoFolder.h"
+#include "core/names/Tickets.h"
 #include "core/settings/Settings.h"
 #include "core/store/Store.h"
+#include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
 #include "ui/common/Dialogs.h"
 #include "ui/common/EventPump.h"
@@ -14,6 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -30,6 +37,9 @@ namespace {
 constexpr int kColNumber = ParticipantRows::Number;
 constexpr int kColId = ParticipantRows::Id;
 constexpr int kColTitle = ParticipantRows::Title;
+constexpr int kColGroup = ParticipantRows::Group;
+constexpr int kColTickets = ParticipantRows::Tickets;
+constexpr int kColPhoto = ParticipantRows::Photo;
 } // namespace
 
 NameListWindow::NameListWindow(Store& store, QWidget* parent)
@@ -38,7 +48,7 @@ NameListWindow::NameListWindow(Store& store, QWidget* parent)
     setWindowTitle(QStringLiteral("设置名单"));
     buildControls();
     m_list = new GridAdapter(findChild<QTableView*>(QStringLiteral("vst")), true, this);
-    m_list->onEditing = [](int, int column) { return column == kColTitle; };
+    m_list->onEditing = [this](int row, int column) { return canEdit(row, column); };
     m_list->onNewText = [this](int row, int column, const QString& text) {
         storeEditedText(row, column, text);
     };
@@ -79,6 +89,7 @@ void NameListWindow::buildControls() {
     button("btnVoidLucky", QStringLiteral("作废重抽"), "restart", [this] { voidSelectedWinner(); });
     button("btnAdd", QStringLiteral("新增"), "add", [this] { addRow(); });
     button("btnDelete", QStringLiteral("删除"), "delete", [this] { deleteSelected(); });
+    button("btnPhoto", QStringLiteral("选择照片…"), "import", [this] { choosePhoto(); });
     button("btnClean", QStringLiteral("清空全部名单"), "clean", [this] { deleteAll(); });
     button("btnCleanAllLucky", QStringLiteral("清空中奖记录"), "clean", [this] { clearWinners(); });
     button("btnAutoCreate", QStringLiteral("生成号码"), "generate",
@@ -106,6 +117,9 @@ void NameListWindow::initColumns() {
     m_list->addColumn(QStringLiteral("id"), 30, false);
     m_list->addColumn(QStringLiteral("抽奖显示内容(不能重复)"), 300, true);
     m_list->addColumn(QStringLiteral("中奖奖项"), 150, true);
+    m_list->addColumn(QStringLiteral("部门"), 120, true);
+    m_list->addColumn(QStringLiteral("抽奖券数"), 70, true);
+    m_list->addColumn(QStringLiteral("照片"), 120, true);
     m_list->endUpdate();
 }
 
@@ -130,9 +144,11 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     m_winnersOnly = winnersOnly;
     m_list->clear();
     m_list->beginUpdate();
-    m_list->setRowSource(std::make_unique<ParticipantRows>(
+    auto rows = std::make_unique<ParticipantRows>(
         m_store, std::move(ids), [this](bool reading) { showReading(reading); },
-        [pump = EventPump()]() mutable { pump(); }));
+        [pump = EventPump()]() mutable { pump(); });
+    m_rows = rows.get();
+    m_list->setRowSource(std::move(rows));
     m_list->endUpdate();
     done.dismiss();
     setEnabled(true);
@@ -169,7 +185,8 @@ void NameListWindow::search() {
                                                             QStringLiteral("关键字："), QString());
     if (!text)
         return;
-    m_list->selectRow(m_list->findRow(kColTitle, *text, true), true);
+    // By text or by group (部门), in one reading of the list.
+    m_list->selectRow(m_rows ? m_rows->findLastByTitleOrGroup(asciiLower(*text)) : -1, true);
 }
 
 void NameListWindow::addRow() {
@@ -314,9 +331,86 @@ void NameListWindow::editClickedCell() {
     m_list->editCell(row, column); // onEditing decides
 }
 
-void NameListWindow::storeEditedText(int row, int column, const QString& text) {
-    if (column != kColTitle)
+bool NameListWindow::canEdit(int row, int column) const {
+    if (column == kColTitle)
+        return true;
+    if (column != kColGroup && column != kColTickets && column != kColPhoto)
+        return false;
+    // A row's group, tickets and photo follow its text: a row not stored yet has none.
+    if (!parseId(m_list->cell(kColId, row)))
+        return false;
+    return column == kColPhoto || m_store.hasNameDetails();
+}
+
+void NameListWindow::reloadAt(qint64 id) {
+    loadNameList(false);
+    if (m_rows)
+        m_list->selectRow(m_rows->rowOfId(id), true);
+}
+
+void NameListWindow::storeDetail(qint64 id, int column, const QString& text) {
+    if (column == kColTickets) {
+        const std::optional<int> tickets = Tickets::parse(text);
+        if (!tickets) {
+            showError(QStringLiteral("抽奖券数必须是 1 到 1000 的整数！"));
+            return;
+        }
+        reportStoreResult(QStringLiteral("抽奖券数没有修改"),
+                          m_store.updateNameTickets(id, *tickets));
+    } else if (column == kColGroup) {
+        const QString group = trimBlanks(text);
+        if (ColumnImport::hasControlCharacters(group)) {
+            showError(QStringLiteral("部门不能含有控制字符！"));
+            return;
+        }
+        reportStoreResult(QStringLiteral("部门没有修改"), m_store.updateNameGroup(id, group));
+    } else if (column == kColPhoto) {
+        const QString name = trimBlanks(text);
+        if (!name.isEmpty() && PhotoFolder::fileFor(name).isEmpty()) {
+            showError(QStringLiteral("“人员照片”文件夹中没有照片文件“") + isolateText(name) +
+                      QStringLiteral("”！请填写该文件夹中的文件名，或用“选择照片…”。"));
+            return;
+        }
+        reportStoreResult(QStringLiteral("照片没有修改"), m_store.updateNamePhoto(id, name));
+    }
+    reloadAt(id);
+}
+
+void NameListWindow::choosePhoto() {
+    const int row = m_list->focusedRow();
+    const std::optional<qint64> id = row < 0 ? std::nullopt : parseId(m_list->cell(kColId, row));
+    if (!id) {
+        showError(QStringLiteral("请先选中一个已保存的参选人。"));
         return;
+    }
+    const QString chosen = Dialogs::askOpenFileName(
+        QStringLiteral("选择照片"),
+        QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif *.webp);;所有文件 (*)"));
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo source(chosen);
+    const QString folder = PhotoFolder::path();
+    const QString copy = folder + QLatin1Char('/') + source.fileName();
+    if (source.absoluteFilePath() != QFileInfo(copy).absoluteFilePath()) {
+        QDir().mkpath(folder);
+        QFile::remove(copy); // a photo chosen again replaces the one there
+        QFile file(chosen);
+        if (!file.copy(copy)) {
+            showError(QStringLiteral("照片没有复制到“人员照片”文件夹：") + file.errorString());
+            return;
+        }
+    }
+    reportStoreResult(QStringLiteral("照片没有修改"),
+                      m_store.updateNamePhoto(*id, source.fileName()));
+    reloadAt(*id);
+}
+
+void NameListWindow::storeEditedText(int row, int column, const QString& text) {
+    if (column != kColTitle) {
+        if (const std::optional<qint64> id = parseId(m_list->cell(kColId, row)))
+            storeDetail(*id, column, text);
+        return;
+    }
     if (m_store.nameExists(text)) {
         showError(QStringLiteral("抽奖名单已存在！"));
         return;
@@ -328,7 +422,7 @@ void NameListWindow::storeEditedText(int row, int column, const QString& text) {
         m_list->selectLastRow(); // the new entry has the highest id
     } else if (const std::optional<qint64> id = parseId(idText)) {
         reportStoreResult(QStringLiteral("参选人没有修改"), m_store.updateName(*id, text));
-        loadNameList(false);
+        reloadAt(*id);
     }
 }
 

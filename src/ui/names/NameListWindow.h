@@ -4,6 +4,7 @@
 
 class Store;
 struct Winner;
+class ParticipantRows;
 class GridAdapter;
 class QGroupBox;
 class QPushButton;
@@ -52,12 +53,18 @@ private:
     void exportList(bool winnersOnly, const QString& namePrefix);
     void editClickedCell();
     void storeEditedText(int row, int column, const QString& text);
+    bool canEdit(int row, int column) const;
+    void storeDetail(qint64 id, int column, const QString& text);
+    void choosePhoto();
+    // Reloads every entry and focuses the one with this id.
+    void reloadAt(qint64 id);
     bool closeOnEscape(int key);
     QString countTitle() const;
     void showReading(bool reading);
     static QString prizeName(const Winner& won);
 
     GridAdapter* m_list = nullptr;
+    ParticipantRows* m_rows = nullptr; // the rows of the last load, owned by the grid
     QGroupBox* m_listGroup = nullptr;
     QPushButton* m_allNames = nullptr;
     bool m_loading = false;

@@ -44,15 +44,31 @@ const ParticipantRows::Page* ParticipantRows::page(int row) const {
         byId.insert(p.id, &p);
     Page p;
     p.used = ++m_clock;
-    p.titles.reserve(qsizetype(ids.size()));
-    p.prizes.reserve(qsizetype(ids.size()));
+    p.rows.reserve(qsizetype(ids.size()));
     for (qint64 id : ids) {
         // An entry deleted elsewhere meanwhile shows empty until the next load.
         const Participant* entry = byId.value(id);
-        p.titles << (entry ? entry->title : QString());
-        p.prizes << (entry ? entry->prizeTitle : QString());
+        p.rows << (entry ? *entry : Participant{});
     }
     return &*m_pages.insert(number, std::move(p));
+}
+
+QString ParticipantRows::text(const Participant& p, int column) {
+    switch (column) {
+    case Title:
+        return p.title;
+    case Prize:
+        return p.prizeTitle;
+    case Group:
+        return p.group;
+    case Tickets:
+        // NULL counts as one ticket; another client's unusable value shows as it is.
+        return p.tickets.isEmpty() && p.id != 0 ? QStringLiteral("1") : p.tickets;
+    case Photo:
+        return p.picName;
+    default:
+        return QString();
+    }
 }
 
 QString ParticipantRows::cell(int column, int row) const {
@@ -65,16 +81,19 @@ QString ParticipantRows::cell(int column, int row) const {
         return QString::number(m_ids[size_t(row)]);
     case Title:
     case Prize:
+    case Group:
+    case Tickets:
+    case Photo:
         if (const Page* p = page(row))
-            return (column == Title ? p->titles : p->prizes).value(row % kPageRows);
+            return text(p->rows.value(row % kPageRows), column);
         return QString();
     default:
         return QString();
     }
 }
 
-void ParticipantRows::readColumn(
-    int column, const std::function<void(int row, const QString& text)>& each) const {
+void ParticipantRows::readRows(
+    const std::function<void(int row, const Participant& entry)>& each) const {
     // The display positions by id, to meet the entries as the file gives
     // them: in id order.
     std::vector<std::pair<qint64, int>> byId(m_ids.size());
@@ -93,14 +112,14 @@ void ParticipantRows::readColumn(
             while (next != byId.cend() && next->first < p.id)
                 ++next;
             for (; next != byId.cend() && next->first == p.id; ++next)
-                each(next->second, column == Title ? p.title : p.prizeTitle);
+                each(next->second, p);
         },
         m_keepAlive);
 }
 
 std::vector<int> ParticipantRows::sortedOrder(int column, Qt::SortOrder order) {
     const size_t n = m_ids.size();
-    if (column < Number || column > Prize)
+    if (column < Number || column > Photo)
         return {}; // every cell is empty: all rows are equal
     // Every key in one buffer, so a million of them cost a few tens of MB
     // while the sort runs.
@@ -125,7 +144,7 @@ std::vector<int> ParticipantRows::sortedOrder(int column, Qt::SortOrder order) {
         for (size_t i = 0; i < n; ++i)
             keep(int(i), cell(column, int(i)));
     } else {
-        readColumn(column, keep);
+        readRows([&](int row, const Participant& p) { keep(row, text(p, column)); });
     }
     std::vector<int> out(n);
     std::iota(out.begin(), out.end(), 0);
@@ -185,12 +204,29 @@ int ParticipantRows::findLast(int column, const QString& lowered, bool partial) 
                 return row;
         return -1;
     }
-    if (column != Title && column != Prize)
+    if (column < Title || column > Photo)
         return matches(QString()) ? rowCount() - 1 : -1;
     int found = -1;
-    readColumn(column, [&](int row, const QString& text) {
-        if (row > found && matches(text))
+    readRows([&](int row, const Participant& p) {
+        if (row > found && matches(text(p, column)))
             found = row;
     });
     return found;
+}
+
+int ParticipantRows::findLastByTitleOrGroup(const QString& lowered) const {
+    if (lowered.isEmpty())
+        return -1;
+    int found = -1;
+    readRows([&](int row, const Participant& p) {
+        if (row > found &&
+            (asciiLower(p.title).contains(lowered) || asciiLower(p.group).contains(lowered)))
+            found = row;
+    });
+    return found;
+}
+
+int ParticipantRows::rowOfId(qint64 id) const {
+    const auto it = std::find(m_ids.cbegin(), m_ids.cend(), id);
+    return it == m_ids.cend() ? -1 : int(it - m_ids.cbegin());
 }

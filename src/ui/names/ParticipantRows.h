@@ -13,7 +13,7 @@
 // read the whole list once, in pieces, keeping the screen alive.
 class ParticipantRows : public GridRowSource {
 public:
-    enum Column { Number = 0, Id = 1, Title = 2, Prize = 3 };
+    enum Column { Number = 0, Id = 1, Title = 2, Prize = 3, Group = 4, Tickets = 5, Photo = 6 };
 
     // Told before and after the whole list is read (true, then false).
     using Reading = std::function<void(bool reading)>;
@@ -27,6 +27,11 @@ public:
     std::vector<int> sortedOrder(int column, Qt::SortOrder order) override;
     void reorder(const std::vector<int>& order) override;
     int findLast(int column, const QString& lowered, bool partial) const override;
+    // The last row whose text or group holds `lowered` (already lowered in
+    // A-Z), in one reading of the list; -1 when none.
+    int findLastByTitleOrGroup(const QString& lowered) const;
+    // The position of the entry with this id; -1 when it is not shown.
+    int rowOfId(qint64 id) const;
 
     // Rows kept read at most; the rest is read again when shown again.
     static constexpr int kPageRows = 256;
@@ -36,15 +41,14 @@ public:
 
 private:
     struct Page {
-        QStringList titles;
-        QStringList prizes;
+        QList<Participant> rows; // in display order; an entry gone meanwhile is empty
         quint64 used = 0;
     };
+    static QString text(const Participant& p, int column);
     const Page* page(int row) const;
-    // Every entry's text of `column` handed with its position in the
-    // display order (entries not shown are passed over).
-    void readColumn(int column,
-                    const std::function<void(int row, const QString& text)>& each) const;
+    // Every entry handed with its position in the display order (entries
+    // not shown are passed over).
+    void readRows(const std::function<void(int row, const Participant& entry)>& each) const;
 
     const Store& m_store;
     std::vector<qint64> m_ids;  // in display order
