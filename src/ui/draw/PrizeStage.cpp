@@ -50,7 +50,58 @@ void PrizeStage::hide() {
     m_count->hide();
 }
 
-void PrizeStage::place(const QRect& freeArea) {
+void PrizeStage::place(const QRect& freeArea, Place where) {
+    m_place = where;
+    if (where == Place::Above)
+        placeAbove(freeArea);
+    else
+        placeBeside(freeArea);
+}
+
+void PrizeStage::placeAbove(const QRect& freeArea) {
+    const int screenWidth = m_screen->width();
+    const int screenHeight = m_screen->height();
+    const int margin = std::max(10, screenWidth / 60);
+    const int gap = std::max(12, screenWidth / 80);
+
+    // One row: the picture, the caption, the count line, centred together.
+    QFont captionFont = m_caption->font();
+    captionFont.setPixelSize(std::max(16, screenHeight / 28));
+    captionFont.setBold(true);
+    m_caption->setElideWidth(0);
+    m_caption->setFont(captionFont);
+    m_caption->setRawText(m_caption->rawText());
+    QFont countFont = m_count->font();
+    countFont.setPixelSize(std::max(14, screenHeight / 36));
+    m_count->setFont(countFont);
+    m_count->setRawText(m_count->rawText());
+
+    const int height = std::max(m_caption->height(), m_count->height());
+    QSize pic(0, 0);
+    const QPixmap pixmap = m_picture->pixmap();
+    if (!pixmap.isNull())
+        pic = pixmap.size().scaled(QSize(height * 2, height), Qt::KeepAspectRatio);
+    const int room =
+        screenWidth - 2 * margin - m_count->width() - gap - (pic.isEmpty() ? 0 : pic.width() + gap);
+    if (m_caption->width() > room)
+        m_caption->setElideWidth(std::max(1, room));
+    const int total =
+        (pic.isEmpty() ? 0 : pic.width() + gap) + m_caption->width() + gap + m_count->width();
+    int x = std::max(margin, (screenWidth - total) / 2);
+    const int top = freeArea.top();
+    if (!pic.isEmpty()) {
+        m_picture->setGeometry(x, top + (height - pic.height()) / 2, pic.width(), pic.height());
+        x += pic.width() + gap;
+    } else {
+        m_picture->setGeometry(x, top, 0, 0);
+    }
+    m_caption->move(x, top + (height - m_caption->height()) / 2);
+    x += m_caption->width() + gap;
+    m_count->move(x, top + (height - m_count->height()) / 2);
+    m_column = QRect(margin, top, screenWidth - 2 * margin, height);
+}
+
+void PrizeStage::placeBeside(const QRect& freeArea) {
     const int screenWidth = m_screen->width();
     const int screenHeight = m_screen->height();
     const int margin = std::max(10, screenWidth / 60);
