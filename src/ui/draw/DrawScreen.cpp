@@ -681,7 +681,7 @@ QRect DrawScreen::pickArea() const {
     if (m_stage->isShown()) {
         if (m_stage->where() == PrizeStage::Place::Beside)
             right = std::min(right, m_stage->left());
-        else
+        else if (m_stage->where() == PrizeStage::Place::Above)
             top = std::max(top, m_stage->area().bottom() + 1);
     }
     // The line with the pool's size stays clear, shown or not, so that the
@@ -722,14 +722,22 @@ void DrawScreen::placeStage(const QStringList& picks) {
         return std::pair(layout.whole, layout.pixelSize);
     };
     const auto beside = fit(PrizeStage::Place::Beside);
-    const auto above = fit(PrizeStage::Place::Above);
     // Beside shows the picture larger: it stays while the names are large
-    // enough to read from the back of the hall (5 % of the screen height),
-    // or when the whole width would not make them clearly larger.
+    // enough to read from the back of the hall (5 % of the screen height).
+    if (beside.first && beside.second >= height() / 20)
+        return;
+    // Else the prize goes where it takes no room from the names: beside the
+    // titles, or else in a band above the names if that makes them clearly larger.
+    QRect titles;
+    for (const AutoLabel* title : {m_mainTitle, m_subTitle})
+        if (title->isVisibleTo(this))
+            titles |= title->geometry();
+    if (m_stage->placeCorners(titles.intersected(rect())))
+        return;
+    const auto above = fit(PrizeStage::Place::Above);
     const bool useAbove =
         (above.first && !beside.first) ||
-        (above.first == beside.first && beside.second < height() / 20 &&
-         above.second * 100 >= beside.second * 115);
+        (above.first == beside.first && above.second * 100 >= beside.second * 115);
     if (!useAbove)
         m_stage->place(stageArea(), PrizeStage::Place::Beside);
 }

@@ -17,7 +17,10 @@ class QWidget;
 // (lblPrizeCount) is made here.
 class PrizeStage {
 public:
-    enum class Place { Beside, Above };
+    // Corners: the caption left of the titles, the picture and the count
+    // line right of them, where a large round leaves the screen's width to
+    // the picks and the titles leave room.
+    enum class Place { Beside, Above, Corners };
 
     PrizeStage(AutoLabel* caption, QLabel* picture, QWidget* screen);
 
@@ -29,6 +32,9 @@ public:
     // bottom bar) of the screen, beside or above the picks.
     void place(const QRect& freeArea, Place where);
     void place(const QRect& freeArea) { place(freeArea, m_place); }
+    // Beside the titles (`titles`: the rectangle they take); false, and
+    // nothing placed, when the room there is too small.
+    bool placeCorners(const QRect& titles);
     Place where() const { return m_place; }
     // What the prize takes of the screen: picks stay left of it (beside)
     // or below it (above).
@@ -45,6 +51,7 @@ private:
     QWidget* m_screen;
     void placeBeside(const QRect& freeArea);
     void placeAbove(const QRect& freeArea);
+    QRect m_titles; // where the titles stand, for the corners
 
     QRect m_column;
     Place m_place = Place::Beside;
