@@ -427,6 +427,10 @@ private Q_SLOTS:
             }
             taken << cardLabels[i]->geometry();
         }
+        // A picture of the cards for a person to look at, when asked for.
+        const QString shots = qEnvironmentVariable("QUORVA_STAGE_SHOTS");
+        if (!shots.isEmpty())
+            frm.grab().save(shots + QStringLiteral("/cards-%1.png").arg(QTest::currentDataTag()));
         for (const QRect& r : taken) {
             QVERIFY(frm.rect().contains(r));
             QVERIFY(r.bottom() < bar);
