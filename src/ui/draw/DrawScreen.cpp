@@ -789,6 +789,8 @@ void DrawScreen::buildCredits(const QString& text) {
     // The centre text keeps the whole results text but shows it as the
     // credits: its own lines stay blank, its size is theirs.
     m_lucky->QLabel::setText(QString());
+    // Read aloud (and by the end-to-end test) as the text it stands for.
+    m_lucky->setAccessibleName(text);
     m_lucky->resize(m_credits->size());
     m_credits->move(0, 0);
     m_credits->show();
@@ -799,6 +801,7 @@ void DrawScreen::dropCredits() {
         return;
     delete m_credits;
     m_credits = nullptr;
+    m_lucky->setAccessibleName(QString());
     m_lucky->setRawText(m_lucky->rawText());
 }
 
