@@ -4,15 +4,18 @@
 #include "ui/common/GridAdapter.h"
 #include "ui/common/Resources.h"
 #include "ui/draw/CuePlayer.h"
+#include "ui/draw/PickSettle.h"
 
 UiTestEnv::UiTestEnv() {
     initResources();
     Dialogs::Script::install();
     CuePlayer::useSilentBackend(true);
+    PickSettle::setEnabled(false); // winners stand at once unless a test looks at the settle
 }
 
 UiTestEnv::~UiTestEnv() {
     Dialogs::Script::uninstall();
+    PickSettle::setEnabled(false);
 }
 
 void fillGrid(GridAdapter* adapter, const QList<QStringList>& rows) {

@@ -86,9 +86,12 @@ private Q_SLOTS:
                 QTest::addRow("%dx%d, %d", screen.width(), screen.height(), round)
                     << screen << round << false << false << atLeast;
             }
+            // With the prize on the screen: a round of 15 still at the
+            // configured size; 100 readable, at least 2.3 % of the height.
             for (int round : {15, 100})
                 QTest::addRow("%dx%d, %d, prize caption", screen.width(), screen.height(), round)
-                    << screen << round << true << false << 12;
+                    << screen << round << true << false
+                    << (round == 15 ? 38 : screen.height() * 23 / 1000);
         }
         // 50 ordinary names on a large screen: 5 % of its height.
         QTest::addRow("1920x1080, 50 ordinary names")
@@ -129,7 +132,16 @@ private Q_SLOTS:
         if (prizeShown) {
             QVERIFY(child<AutoLabel>(frm, "lblPrizeTitle")->isVisible());
             obstacles << rectOf(child<AutoLabel>(frm, "lblPrizeTitle"))
-                      << rectOf(child<QLabel>(frm, "imgPrizePic"));
+                      << rectOf(child<QLabel>(frm, "imgPrizePic"))
+                      << rectOf(child<AutoLabel>(frm, "lblPrizeCount"));
+            // The prize stands inside the screen, clear of the titles.
+            for (const QRect& r : obstacles) {
+                QVERIFY(QRect(QPoint(0, 0), QPoint(frm.width() - 1,
+                                                   child<QLabel>(frm, "imgBottom")->y() - 1))
+                            .contains(r));
+                for (const char* title : {"lblMainTitle", "lblSubTitle"})
+                    QVERIFY(!r.intersects(rectOf(child<AutoLabel>(frm, title))));
+            }
         }
 
         const QList<AutoLabel*> labels = pickLabels(frm);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -533,6 +534,32 @@ private Q_SLOTS:
         QVERIFY(numbers->isChecked() && names->isChecked());
         QCOMPARE(speed->value(), 300);
         QCOMPARE(saved.count(), 4);
+    }
+
+    // "观众屏幕" lists the connected screens; the choice is kept by name,
+    // also for a projector that is not connected now.
+    void audienceScreenIsChosenByName() {
+        UiTestEnv env;
+        SettingsWindow w;
+        QSignalSpy saved(&w, &SettingsWindow::settingsSaved);
+        w.show();
+        auto* screens = control<QComboBox>(w, "cbbAudienceScreen");
+        const QList<QScreen*> connected = QGuiApplication::screens();
+        QCOMPARE(screens->count(), 1 + connected.size());
+        QCOMPARE(screens->currentIndex(), 0);
+        QCOMPARE(screens->itemData(0).toString(), QString());
+        const QString name = connected.first()->name();
+        QVERIFY(screens->itemText(1).startsWith(QStringLiteral("屏幕 1：") + name));
+        screens->setCurrentIndex(1);
+        Q_EMIT screens->activated(1);
+        QCOMPARE(configValue(env, "AudienceScreen"), name);
+        QCOMPARE(saved.count(), 1);
+
+        env.writeConfig("[Main]\nAudienceScreen=HDMI-7\n");
+        w.hide();
+        w.show();
+        QCOMPARE(screens->count(), 2 + connected.size());
+        QCOMPARE(screens->currentText(), QStringLiteral("HDMI-7（未连接）"));
     }
 
     // Colours are listed by Chinese names; what is stored stays the name of

@@ -49,6 +49,7 @@ const QList<Key>& keys() {
         t << Key{MaskNumbers, QStringLiteral("0"), QString(), QStringLiteral("0")};
         t << Key{MaskNames, QStringLiteral("0"), QString(), QStringLiteral("0")};
         t << Key{ResultsScrollSpeed, QStringLiteral("250"), QString(), QStringLiteral("250")};
+        t << Key{AudienceScreen, QString(), QString(), QString()};
         // Not shown in any window: set by hand in the file.
         t << Key{ExportEncoding, QString(), QString(), QString()};
         return t;

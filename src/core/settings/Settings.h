@@ -60,6 +60,9 @@ inline const QString MaskNumbers = QStringLiteral("MaskNumbers");
 inline const QString MaskNames = QStringLiteral("MaskNames");
 // Pixels per second at which the results scroll up the screen.
 inline const QString ResultsScrollSpeed = QStringLiteral("ResultsScrollSpeed");
+// The name of the screen the draw screen fills when a second one is
+// connected (empty: the draw screen stays where it opens).
+inline const QString AudienceScreen = QStringLiteral("AudienceScreen");
 constexpr int kSlowestScroll = 10;
 constexpr int kFastestScroll = 1000;
 

@@ -2,6 +2,7 @@
 
 #include "core/draw/DrawKeys.h"
 #include "core/draw/DrawOptions.h"
+#include "core/draw/PickLayout.h"
 #include "core/settings/ColorText.h"
 #include "core/settings/Settings.h"
 #include "core/support/AppError.h"
@@ -18,11 +19,15 @@
 #include "ui/common/Resources.h"
 #include "ui/common/UserAction.h"
 #include "ui/common/WidgetHelpers.h"
+#include "ui/draw/AudienceScreen.h"
 #include "ui/draw/CommitmentDialog.h"
 #include "ui/draw/CuePlayer.h"
 #include "ui/draw/MemoryTrim.h"
 #include "ui/draw/PickBoard.h"
+#include "ui/draw/PickSettle.h"
 #include "ui/draw/PrizeStage.h"
+#include "ui/draw/ResultsCredits.h"
+#include "ui/draw/WinnerCards.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,6 +40,7 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -154,9 +160,36 @@ DrawScreen::DrawScreen(Store& store, QWidget* parent)
     connect(memoryTrim, &QTimer::timeout, this, [] { trimWorkingSet(); });
     memoryTrim->start();
     m_lastSize = size();
+
+    m_audienceScreen = new AudienceScreen(this);
+    auto screensChanged = [this] {
+        QTimer::singleShot(0, this, &DrawScreen::placeOnAudienceScreen);
+    };
+    connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
+    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 }
 
 DrawScreen::~DrawScreen() = default;
+
+void DrawScreen::placeOnAudienceScreen() {
+    if (!isVisible() || !m_audienceScreen->update())
+        return;
+    QScreen* audience = m_audienceScreen->audience();
+    if (!audience)
+        return; // back to one screen: the window stays where the system puts it
+    if (QWindow* window = windowHandle())
+        window->setScreen(audience);
+    setGeometry(audience->geometry());
+    if (m_fullScreen) {
+        showFullScreen();
+    } else {
+        toggleFullScreen();
+    }
+    // Windows already open on the audience's screen leave it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            m_audienceScreen->keepOffStage(w);
+}
 
 void DrawScreen::buildControls() {
     const int w = width();
@@ -212,6 +245,9 @@ void DrawScreen::buildControls() {
     m_lucky->setMouseTracking(true);
     m_lucky->setAttribute(Qt::WA_Hover);
     m_picks = std::make_unique<PickBoard>(m_lucky, this);
+    m_cards = std::make_unique<WinnerCards>(this);
+    m_settle = new PickSettle(
+        [this](const QStringList& picks, bool landed) { showPickFrame(picks, landed); }, this);
     m_stage = std::make_unique<PrizeStage>(m_prizeTitle, m_prizePicture, this);
     m_poolCount = makeLabel(this, QStringLiteral("lblPoolCount"), QString(), Qt::white,
                             pixelFont(QStringLiteral("Tahoma"), 24));
@@ -366,8 +402,12 @@ void DrawScreen::loadScreenLayout() {
     m_mask = DisplayMask::Options{Settings::readBool(Settings::MaskNumbers, Reader::DrawScreen),
                                   Settings::readBool(Settings::MaskNames, Reader::DrawScreen)};
     m_scrollSpeed = settingInt(Settings::ResultsScrollSpeed);
-    // Picks on the screen take the new looks at once.
-    m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+    // Picks on the screen take the new looks at once, and so do the results.
+    relayoutPicks();
+    if (m_credits)
+        updateResults(m_lucky->rawText());
+    // A newly chosen audience screen takes the draw screen.
+    QTimer::singleShot(0, this, &DrawScreen::placeOnAudienceScreen);
 }
 
 void DrawScreen::showDefaultBackground() {
@@ -375,7 +415,10 @@ void DrawScreen::showDefaultBackground() {
 }
 
 void DrawScreen::toggleFullScreen() {
-    const QRect screenRect = screen()->geometry();
+    // The audience's screen when one is chosen, else the one the window is on.
+    QScreen* target =
+        m_audienceScreen && m_audienceScreen->audience() ? m_audienceScreen->audience() : screen();
+    const QRect screenRect = target->geometry();
     if (!m_fullScreen) {
         m_fullScreen = true;
         // Full screen as the window manager knows it, never "stay on top":
@@ -389,6 +432,8 @@ void DrawScreen::toggleFullScreen() {
         m_fullScreen = false;
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        if (m_audienceScreen && m_audienceScreen->audience())
+            setGeometry(target->availableGeometry());
         showMaximized();
         m_fullWindowAction->setText(QStringLiteral("进入全屏显示(&ESC)"));
     }
@@ -413,11 +458,17 @@ void DrawScreen::resizeEvent(QResizeEvent* event) {
         m_currentPrize->move(m_currentPrize->x() * w / old.width(), barTop(m_currentPrize));
         placeStatusLine(false);
         m_lucky->move(m_lucky->x() * w / old.width(), m_lucky->y() * h / old.height());
-        if (m_stage->isShown())
-            m_stage->place(stageArea());
+        if (m_credits)
+            updateResults(m_lucky->rawText()); // as many columns as the new width holds
+        if (m_stage->isShown()) {
+            m_stagePlaced = false;
+            m_stage->place(stageArea(), PrizeStage::Place::Beside);
+            if (m_picks->active())
+                placeStage(m_shownPicks);
+        }
         placePoolCount();
         // Picks on the screen are laid out afresh for its new size.
-        m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+        relayoutPicks();
     } else {
         m_currentPrize->move(m_currentPrize->x(), barTop(m_currentPrize));
         placeStatusLine(false);
@@ -471,7 +522,12 @@ void DrawScreen::keyPressEvent(QKeyEvent* event) {
         toggleFullScreen();
         break;
     case DrawKeyAction::Step:
-        m_draw.stepKeyPressed(false, event->timestamp());
+        // During the settle the press only lands the names at once; the
+        // draw does not see it.
+        if (m_settle->running())
+            m_settle->finish();
+        else
+            m_draw.stepKeyPressed(false, event->timestamp());
         break;
     case DrawKeyAction::None:
         if (event->isAutoRepeat() && drawKeyAction(event->key(), false) != DrawKeyAction::None)
@@ -492,25 +548,84 @@ void DrawScreen::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool DrawScreen::settling() const {
+    return m_settle->running();
+}
+
+void DrawScreen::relayoutPicks() {
+    m_picks->relayout(m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
+    if (m_cards->isShown()) {
+        for (AutoLabel* l : m_picks->columns())
+            l->hide();
+        m_cards->relayout(pickArea());
+    }
+}
+
+void DrawScreen::showWinnerCards(const QStringList& picks, const QStringList& shown) {
+    if (!m_photoLookup || picks.size() > WinnerCards::kMostCards)
+        return;
+    const QHash<QString, QString> photos = m_photoLookup(picks);
+    QStringList paths;
+    for (const QString& p : picks) {
+        const QString file = photos.value(p);
+        // A bare file name only: nothing outside the photo folder is read.
+        const bool plain = !file.isEmpty() && !file.contains(QLatin1Char('/')) &&
+                           !file.contains(QLatin1Char('\\')) && file != QLatin1String("..");
+        paths << (plain ? m_appDir + QStringLiteral("/Data/人员照片/") + file : QString());
+    }
+    if (!m_cards->load(paths))
+        return; // nobody has a photo that can be shown: the names as they stand
+    for (AutoLabel* l : m_picks->columns())
+        l->hide();
+    m_cards->show(shown, m_luckyFont, m_winnerColor, pickArea());
+}
+
+void DrawScreen::dropWinnerCards() {
+    if (!m_cards->isShown())
+        return;
+    m_cards->hide();
+    m_lucky->show();
+}
+
 void DrawScreen::showReadyPrompt() {
+    m_settle->cancel();
+    dropWinnerCards();
+    m_rollingShown = false;
     m_picks->clear(m_luckyFont);
     m_lucky->setRawText(kReadyPrompt);
     m_lucky->move((width() - m_lucky->width()) / 2, (height() - m_lucky->height()) / 2);
 }
 
 void DrawScreen::showPicks(const QStringList& picks, bool winners) {
+    m_settle->cancel();
     if (picks.isEmpty()) {
         showReadyPrompt();
         return;
     }
+    // Winners stopped out of the rolling slow down and land on the screen;
+    // winners shown again (a retried recording) stand at once.
+    const bool settle = winners && m_rollingShown && PickSettle::enabled();
+    m_rollingShown = !winners;
+    if (settle)
+        m_settle->start(picks, m_draw.session().candidates());
+    else
+        showPickFrame(picks, winners);
+}
+
+void DrawScreen::showPickFrame(const QStringList& picks, bool winners) {
+    dropWinnerCards();
     // Only the screen is masked: the picks themselves stay whole.
     QStringList shown = picks;
     if (m_mask.numbers || m_mask.names)
         for (QString& p : shown)
             p = DisplayMask::apply(p, m_mask);
+    placeStage(shown);
+    m_shownPicks = shown;
     m_picks->show(shown, m_luckyFont, pickArea(), m_subTitle->y() - m_subTitle->height());
-    if (winners)
+    if (winners) {
         m_picks->showWinners(m_winnerColor);
+        showWinnerCards(picks, shown);
+    }
 }
 
 void DrawScreen::showStatus(const QString& text, bool centred) {
@@ -568,14 +683,17 @@ bool DrawScreen::ask(const QString& question, bool destructive) {
 }
 
 void DrawScreen::tellError(const QString& text) {
+    m_rollingShown = false; // names that stayed up through a message stand still
     showError(text);
 }
 
 void DrawScreen::tellInfo(const QString& text) {
+    m_rollingShown = false; // names that stayed up through a message stand still
     showInfo(text);
 }
 
 void DrawScreen::tellMessage(const QString& text) {
+    m_rollingShown = false; // names that stayed up through a message stand still
     showPlainMessage(text);
 }
 
@@ -590,8 +708,12 @@ QRect DrawScreen::pickArea() const {
         if (title->isVisibleTo(this))
             top = std::max(top, title->geometry().bottom() + 1);
     int right = width();
-    if (m_stage->isShown())
-        right = std::min(right, m_stage->left());
+    if (m_stage->isShown()) {
+        if (m_stage->where() == PrizeStage::Place::Beside)
+            right = std::min(right, m_stage->left());
+        else if (m_stage->where() == PrizeStage::Place::Above)
+            top = std::max(top, m_stage->area().bottom() + 1);
+    }
     // The line with the pool's size stays clear, shown or not, so that the
     // picks keep their place when it goes at the stop.
     const int bottom = m_bottomBar->y() - QFontMetrics(m_poolCount->font()).height() - 4;
@@ -616,7 +738,38 @@ void DrawScreen::showPrize(const Prize* shown) {
         pic = QPixmap();
     m_stage->show(caption, pic,
                   PrizeStage::countLine(prize.allNumValue(), m_draw.session().roundCount()));
-    m_stage->place(stageArea());
+    m_stagePlaced = false;
+    m_stage->place(stageArea(), PrizeStage::Place::Beside);
+}
+
+void DrawScreen::placeStage(const QStringList& picks) {
+    if (!m_stage->isShown() || m_stagePlaced)
+        return;
+    m_stagePlaced = true;
+    auto fit = [&](PrizeStage::Place where) {
+        m_stage->place(stageArea(), where);
+        const PickLayout layout = pickLayoutFor(picks, m_luckyFont, pickArea().size(), height());
+        return std::pair(layout.whole, layout.pixelSize);
+    };
+    const auto beside = fit(PrizeStage::Place::Beside);
+    // Beside shows the picture larger: it stays while the names are large
+    // enough to read from the back of the hall (5 % of the screen height).
+    if (beside.first && beside.second >= height() / 20)
+        return;
+    // Else the prize goes where it takes no room from the names: beside the
+    // titles, or else in a band above the names if that makes them clearly larger.
+    QRect titles;
+    for (const AutoLabel* title : {m_mainTitle, m_subTitle})
+        if (title->isVisibleTo(this))
+            titles |= title->geometry();
+    if (m_stage->placeCorners(titles.intersected(rect())))
+        return;
+    const auto above = fit(PrizeStage::Place::Above);
+    const bool useAbove =
+        (above.first && !beside.first) ||
+        (above.first == beside.first && above.second * 100 >= beside.second * 115);
+    if (!useAbove)
+        m_stage->place(stageArea(), PrizeStage::Place::Beside);
 }
 
 void DrawScreen::showAllResults() {
@@ -624,8 +777,11 @@ void DrawScreen::showAllResults() {
 }
 
 void DrawScreen::showResults(const QString& text) {
+    m_settle->cancel();
+    dropWinnerCards();
+    m_rollingShown = false;
     m_picks->clear(m_luckyFont);
-    m_lucky->setRawText(text);
+    buildCredits(text);
     // The results scroll on from where the centre text stands, unless their
     // heading would be out of sight there (the view rebuilt while it
     // scrolled): then they start where the main title stands.
@@ -639,11 +795,44 @@ void DrawScreen::showResults(const QString& text) {
 }
 
 void DrawScreen::updateResults(const QString& text) {
-    m_lucky->setRawText(text);
+    const int top = m_lucky->y();
+    buildCredits(text);
+    m_lucky->move((width() - m_lucky->width()) / 2, top);
 }
 
 void DrawScreen::leaveResults() {
     m_scrollTimer->stop();
+    dropCredits();
+}
+
+void DrawScreen::buildCredits(const QString& text) {
+    if (!m_credits) {
+        m_credits = new ResultsCredits(m_lucky);
+        m_credits->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks pause the scrolling
+    }
+    m_lucky->setElideWidth(0);
+    m_lucky->setFont(m_luckyFont);
+    m_lucky->setRawText(text);
+    const QColor names = m_lucky->palette().color(QPalette::WindowText);
+    m_credits->build(text, width(), m_luckyFont, names,
+                     m_winnerColor != names ? m_winnerColor : QColor(Qt::white));
+    // The centre text keeps the whole results text but shows it as the
+    // credits: its own lines stay blank, its size is theirs.
+    m_lucky->QLabel::setText(QString());
+    // Read aloud (and by the end-to-end test) as the text it stands for.
+    m_lucky->setAccessibleName(text);
+    m_lucky->resize(m_credits->size());
+    m_credits->move(0, 0);
+    m_credits->show();
+}
+
+void DrawScreen::dropCredits() {
+    if (!m_credits)
+        return;
+    delete m_credits;
+    m_credits = nullptr;
+    m_lucky->setAccessibleName(QString());
+    m_lucky->setRawText(m_lucky->rawText());
 }
 
 void DrawScreen::scrollResults() {

@@ -7,18 +7,24 @@
 #include "ui/common/EventPump.h"
 
 #include <QFont>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class AudienceScreen;
 class AutoLabel;
+class WinnerCards;
 class CuePlayer;
 class PickBoard;
+class PickSettle;
 class PrizeStage;
 class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class ResultsCredits;
 
 // The draw screen: a full-window display run in front of the audience.
 // Space drives the draw, Esc toggles full screen, the right-click menu
@@ -34,6 +40,15 @@ public:
     void loadScreenLayout();
     void toggleFullScreen();
     bool isFullScreenMode() const { return m_fullScreen; }
+    // The photo file names (in Data/人员照片) of participant texts; texts
+    // without a photo are left out. Rounds of up to 12 winners show those
+    // with a photo as cards.
+    using PhotoLookup = std::function<QHash<QString, QString>(const QStringList& titles)>;
+    void setPhotoLookup(PhotoLookup lookup) { m_photoLookup = std::move(lookup); }
+
+    // With a second screen chosen for the audience, the draw screen fills it
+    // and the other windows keep to the operator's screen.
+    AudienceScreen* audienceScreen() const { return m_audienceScreen; }
 
     // Shows every prize's winners scrolling up the screen.
     void showAllResults();
@@ -55,6 +70,8 @@ public:
     void winnersChanged() { m_draw.winnersChanged(); }
     // True from the start of a round until its winners are recorded.
     bool roundRunning() const { return m_draw.roundRunning(); }
+    // True while the stopped round's names slow down and land.
+    bool settling() const;
 
     const DrawSession& session() const { return m_draw.session(); }
     DrawState state() const { return m_draw.state(); }
@@ -113,10 +130,24 @@ private:
     void placeStatusLine(bool centre);
     // Where the prize stands: the free area below the titles.
     QRect stageArea() const;
+    // Beside the picks or above them, whichever lets `picks` stand larger;
+    // chosen once a round (and again when the screen changes size).
+    void placeStage(const QStringList& picks);
+    // Picks as given, masked for the screen; `winners` in their own look.
+    void showPickFrame(const QStringList& picks, bool winners);
+    // The winners with photos as cards, when they have any (`shown`: masked).
+    void showWinnerCards(const QStringList& picks, const QStringList& shown);
+    void dropWinnerCards();
+    void relayoutPicks();
     void placePoolCount();
     // The top that centres a label in the bottom bar.
     int barTop(const QWidget* label) const;
     void scrollResults();
+    void placeOnAudienceScreen();
+    // Lays the results out as credits inside the centre text, which keeps the
+    // whole text and carries them up the screen.
+    void buildCredits(const QString& text);
+    void dropCredits();
     void playCueFile(const QString& filePart);
     void updateClock();
     void updateVerifyMenu();
@@ -159,5 +190,13 @@ private:
     QColor m_winnerColor = Qt::white;
     DisplayMask::Options m_mask;
     int m_scrollSpeed = 250;
-    int m_scrollCarry = 0; // thousandths of a pixel not yet scrolled
+    int m_scrollCarry = 0;               // thousandths of a pixel not yet scrolled
+    ResultsCredits* m_credits = nullptr; // shown while the results are up
+    bool m_stagePlaced = false;          // the prize's place is chosen for this round
+    QStringList m_shownPicks;            // as on the screen (masked)
+    PickSettle* m_settle = nullptr;
+    AudienceScreen* m_audienceScreen = nullptr;
+    std::unique_ptr<WinnerCards> m_cards;
+    PhotoLookup m_photoLookup;
+    bool m_rollingShown = false; // the picks on the screen come from the rolling
 };

@@ -50,7 +50,121 @@ void PrizeStage::hide() {
     m_count->hide();
 }
 
-void PrizeStage::place(const QRect& freeArea) {
+void PrizeStage::place(const QRect& freeArea, Place where) {
+    if (where == Place::Corners) {
+        if (placeCorners(m_titles))
+            return;
+        where = Place::Above; // the titles leave no room now
+    }
+    m_place = where;
+    if (where == Place::Above)
+        placeAbove(freeArea);
+    else
+        placeBeside(freeArea);
+}
+
+bool PrizeStage::placeCorners(const QRect& titles) {
+    m_titles = titles;
+    const int screenWidth = m_screen->width();
+    const int screenHeight = m_screen->height();
+    const int margin = std::max(10, screenWidth / 60);
+    const int gap = std::max(16, screenWidth / 50);
+    const QRect left(QPoint(margin, titles.top()), QPoint(titles.left() - gap, titles.bottom()));
+    const QRect right(QPoint(titles.right() + gap, titles.top()),
+                      QPoint(screenWidth - margin, titles.bottom()));
+    if (titles.isEmpty() || left.width() < 120 || right.width() < 120 || titles.height() < 60)
+        return false;
+
+    // The caption as large as its corner allows.
+    QFont captionFont = m_caption->font();
+    captionFont.setBold(true);
+    m_caption->setElideWidth(0);
+    int pixels = std::max(16, screenHeight / 20);
+    for (;; --pixels) {
+        captionFont.setPixelSize(pixels);
+        m_caption->setFont(captionFont);
+        m_caption->setRawText(m_caption->rawText());
+        if (m_caption->width() <= left.width() && m_caption->height() <= left.height())
+            break;
+        if (pixels <= 14)
+            return false;
+    }
+    QFont countFont = m_count->font();
+    pixels = std::max(14, screenHeight / 36);
+    for (;; --pixels) {
+        countFont.setPixelSize(pixels);
+        m_count->setFont(countFont);
+        m_count->setRawText(m_count->rawText());
+        if (m_count->width() <= right.width())
+            break;
+        if (pixels <= 12)
+            return false;
+    }
+    m_place = Place::Corners;
+    m_caption->move(left.right() + 1 - m_caption->width(),
+                    left.top() + (left.height() - m_caption->height()) / 2);
+    // The picture above the count line, both centred in the right corner.
+    QSize pic(0, 0);
+    const QPixmap pixmap = m_picture->pixmap();
+    if (!pixmap.isNull())
+        pic = pixmap.size().scaled(
+            QSize(right.width(), std::max(1, right.height() - m_count->height() - kGap)),
+            Qt::KeepAspectRatio);
+    const int total = pic.height() + (pic.isEmpty() ? 0 : kGap) + m_count->height();
+    int y = right.top() + std::max(0, (right.height() - total) / 2);
+    const int width = std::max(pic.width(), m_count->width());
+    const int x = right.left();
+    m_picture->setGeometry(x + (width - pic.width()) / 2, y, pic.width(), pic.height());
+    y += pic.height() + (pic.isEmpty() ? 0 : kGap);
+    m_count->move(x + (width - m_count->width()) / 2, y);
+    m_column = QRect(); // the picks keep the whole free area
+    return true;
+}
+
+void PrizeStage::placeAbove(const QRect& freeArea) {
+    const int screenWidth = m_screen->width();
+    const int screenHeight = m_screen->height();
+    const int margin = std::max(10, screenWidth / 60);
+    const int gap = std::max(12, screenWidth / 80);
+
+    // One row: the picture, the caption, the count line, centred together.
+    QFont captionFont = m_caption->font();
+    captionFont.setPixelSize(std::max(16, screenHeight / 28));
+    captionFont.setBold(true);
+    m_caption->setElideWidth(0);
+    m_caption->setFont(captionFont);
+    m_caption->setRawText(m_caption->rawText());
+    QFont countFont = m_count->font();
+    countFont.setPixelSize(std::max(14, screenHeight / 36));
+    m_count->setFont(countFont);
+    m_count->setRawText(m_count->rawText());
+
+    const int height = std::max(m_caption->height(), m_count->height());
+    QSize pic(0, 0);
+    const QPixmap pixmap = m_picture->pixmap();
+    if (!pixmap.isNull())
+        pic = pixmap.size().scaled(QSize(height * 2, height), Qt::KeepAspectRatio);
+    const int room =
+        screenWidth - 2 * margin - m_count->width() - gap - (pic.isEmpty() ? 0 : pic.width() + gap);
+    if (m_caption->width() > room)
+        m_caption->setElideWidth(std::max(1, room));
+    const int total =
+        (pic.isEmpty() ? 0 : pic.width() + gap) + m_caption->width() + gap + m_count->width();
+    int x = std::max(margin, (screenWidth - total) / 2);
+    const int top = freeArea.top();
+    if (!pic.isEmpty()) {
+        m_picture->setGeometry(x, top + (height - pic.height()) / 2, pic.width(), pic.height());
+        x += pic.width() + gap;
+    } else {
+        m_picture->setGeometry(x, top, 0, 0);
+    }
+    m_caption->move(x, top + (height - m_caption->height()) / 2);
+    x += m_caption->width() + gap;
+    m_count->move(x, top + (height - m_count->height()) / 2);
+    m_column = QRect(margin, top, screenWidth - 2 * margin, height);
+}
+
+void PrizeStage::placeBeside(const QRect& freeArea) {
     const int screenWidth = m_screen->width();
     const int screenHeight = m_screen->height();
     const int margin = std::max(10, screenWidth / 60);

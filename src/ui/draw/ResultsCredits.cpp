@@ -135,5 +135,18 @@ void ResultsCredits::build(const QString& resultsText, int width, const QFont& f
         m_columns << cols;
         y += tallest;
     }
-    resize(width, std::max(1, y));
+    // The board is as wide as what it shows, so that the pointer leaves it
+    // where the texts end.
+    int left = width;
+    int right = 0;
+    const QList<AutoLabel*> labels = findChildren<AutoLabel*>(Qt::FindDirectChildrenOnly);
+    for (const AutoLabel* l : labels) {
+        left = std::min(left, l->x());
+        right = std::max(right, l->geometry().right() + 1);
+    }
+    if (right <= left)
+        left = right = 0;
+    for (AutoLabel* l : labels)
+        l->move(l->x() - left, l->y());
+    resize(std::max(1, right - left), std::max(1, y));
 }

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "core/draw/ScreenChoice.h"
 #include "core/settings/ColorText.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/Settings.h"
@@ -22,9 +23,11 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -531,6 +534,25 @@ void SettingsWindow::buildStageControls(QGroupBox* group, QGridLayout* grid) {
     grid->addWidget(caption(group, QStringLiteral("隐私:")), 2, 0);
     grid->addLayout(masks, 2, 1);
 
+    // With a projector connected the draw screen fills the screen chosen here.
+    m_audienceScreenCombo = new QComboBox(group);
+    m_audienceScreenCombo->setObjectName(QStringLiteral("cbbAudienceScreen"));
+    m_audienceScreenCombo->setMinimumWidth(320);
+    auto* screens = new QHBoxLayout;
+    screens->addWidget(m_audienceScreenCombo);
+    screens->addStretch();
+    grid->addWidget(caption(group, QStringLiteral("观众屏幕:")), 3, 0);
+    grid->addLayout(screens, 3, 1);
+    connect(m_audienceScreenCombo, &QComboBox::activated, this, [this](int index) {
+        saveStageKey(Settings::AudienceScreen, m_audienceScreenCombo->itemData(index).toString());
+    });
+    auto screensChanged = [this] {
+        if (m_loaded)
+            fillScreenList();
+    };
+    connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
+    connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+
     connect(m_luckyWinnerColorColorBox, &ColorBox::colorChanged, this, [this] {
         saveStageKey(Settings::LuckyWinnerColor, m_luckyWinnerColorColorBox->colorText());
     });
@@ -546,6 +568,7 @@ void SettingsWindow::buildStageControls(QGroupBox* group, QGridLayout* grid) {
 }
 
 void SettingsWindow::loadStageSettings() {
+    fillScreenList();
     loadColor(m_luckyWinnerColorColorBox, Settings::LuckyWinnerColor);
     m_maskNumbersCheck->setChecked(
         Settings::readBool(Settings::MaskNumbers, Settings::Reader::SettingsWindow));
@@ -553,6 +576,24 @@ void SettingsWindow::loadStageSettings() {
         Settings::readBool(Settings::MaskNames, Settings::Reader::SettingsWindow));
     m_resultsScrollSpeedSpin->setValue(
         Settings::readInteger(Settings::ResultsScrollSpeed, Settings::Reader::SettingsWindow));
+}
+
+void SettingsWindow::fillScreenList() {
+    const QString chosen =
+        Settings::readText(Settings::AudienceScreen, Settings::Reader::SettingsWindow);
+    m_audienceScreenCombo->clear();
+    m_audienceScreenCombo->addItem(QStringLiteral("不指定（抽奖界面留在所在屏幕）"), QString());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QList<QScreen*> all = QGuiApplication::screens();
+    bool found = chosen.isEmpty();
+    for (int i = 0; i < all.size(); ++i) {
+        const ScreenInfo info{all[i]->name(), all[i]->geometry(), all[i] == primary};
+        m_audienceScreenCombo->addItem(screenLabel(info, i), info.name);
+        found = found || info.name == chosen;
+    }
+    if (!found) // chosen for a projector that is not connected now: kept
+        m_audienceScreenCombo->addItem(chosen + QStringLiteral("（未连接）"), chosen);
+    m_audienceScreenCombo->setCurrentIndex(m_audienceScreenCombo->findData(chosen));
 }
 
 void SettingsWindow::saveStageKey(const QString& key, const QString& value) {

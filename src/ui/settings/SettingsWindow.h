@@ -96,6 +96,8 @@ private:
     ColorBox* m_luckyWinnerColorColorBox = nullptr;
     QCheckBox* m_maskNumbersCheck = nullptr;
     QCheckBox* m_maskNamesCheck = nullptr;
+    QComboBox* m_audienceScreenCombo = nullptr; // lists the connected screens
+    void fillScreenList();
     QSpinBox* m_resultsScrollSpeedSpin = nullptr;
 
     QSet<QLineEdit*> m_marginBoxes; // the boxes that take digits only
