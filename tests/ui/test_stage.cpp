@@ -383,14 +383,11 @@ private Q_SLOTS:
         env.addPrize("一等奖", 3, 3, 1);
         env.addNames({"张三", "李四", "王五"});
         const QStringList names{"张三", "李四", "王五"};
+        for (int i = 0; i < names.size(); ++i)
+            if (!files[i].isEmpty())
+                env.exec("update tb_Name set PicName = '" + files[i] + "' where Title = '" +
+                         names[i] + "'");
         DrawScreen frm(testStore());
-        frm.setPhotoLookup([&](const QStringList& titles) {
-            QHash<QString, QString> out;
-            for (const QString& t : titles)
-                if (!files[int(names.indexOf(t))].isEmpty())
-                    out.insert(t, files[int(names.indexOf(t))]);
-            return out;
-        });
         frm.show();
         frm.resize(1280, 800);
         QTRY_COMPARE(frm.size(), QSize(1280, 800));
@@ -451,13 +448,8 @@ private Q_SLOTS:
         QVERIFY(portrait.save(env.dataDir() + "人员照片/p.png"));
         env.addPrize("一等奖", 13, 13, 1);
         env.addNames(letters(13));
+        env.exec("update tb_Name set PicName = 'p.png'");
         DrawScreen frm(testStore());
-        frm.setPhotoLookup([](const QStringList& titles) {
-            QHash<QString, QString> out;
-            for (const QString& t : titles)
-                out.insert(t, QStringLiteral("p.png"));
-            return out;
-        });
         frm.show();
         space(frm);
         space(frm);

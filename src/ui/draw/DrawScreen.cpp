@@ -562,18 +562,10 @@ void DrawScreen::relayoutPicks() {
 }
 
 void DrawScreen::showWinnerCards(const QStringList& picks, const QStringList& shown) {
-    if (!m_photoLookup || picks.size() > WinnerCards::kMostCards)
+    if (picks.size() > WinnerCards::kMostCards)
         return;
-    const QHash<QString, QString> photos = m_photoLookup(picks);
-    QStringList paths;
-    for (const QString& p : picks) {
-        const QString file = photos.value(p);
-        // A bare file name only: nothing outside the photo folder is read.
-        const bool plain = !file.isEmpty() && !file.contains(QLatin1Char('/')) &&
-                           !file.contains(QLatin1Char('\\')) && file != QLatin1String("..");
-        paths << (plain ? m_appDir + QStringLiteral("/Data/人员照片/") + file : QString());
-    }
-    if (!m_cards->load(paths))
+    // Only files of the photo folder, named by a bare file name, are read.
+    if (!m_cards->load(m_store.photoPaths(picks)))
         return; // nobody has a photo that can be shown: the names as they stand
     for (AutoLabel* l : m_picks->columns())
         l->hide();

@@ -40,11 +40,6 @@ public:
     void loadScreenLayout();
     void toggleFullScreen();
     bool isFullScreenMode() const { return m_fullScreen; }
-    // The photo file names (in Data/人员照片) of participant texts; texts
-    // without a photo are left out. Rounds of up to 12 winners show those
-    // with a photo as cards.
-    using PhotoLookup = std::function<QHash<QString, QString>(const QStringList& titles)>;
-    void setPhotoLookup(PhotoLookup lookup) { m_photoLookup = std::move(lookup); }
 
     // With a second screen chosen for the audience, the draw screen fills it
     // and the other windows keep to the operator's screen.
@@ -197,6 +192,5 @@ private:
     PickSettle* m_settle = nullptr;
     AudienceScreen* m_audienceScreen = nullptr;
     std::unique_ptr<WinnerCards> m_cards;
-    PhotoLookup m_photoLookup;
     bool m_rollingShown = false; // the picks on the screen come from the rolling
 };
