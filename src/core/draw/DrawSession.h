@@ -60,7 +60,10 @@ public:
     const QString& error() const { return m_error; }
     // What the last selection has to tell besides: the prizes it passed over
     // because their figures cannot be drawn, each named once while its
-    // figures stay as they are; empty when there is nothing new to tell.
+    // figures stay as they are, and the prizes whose groups have nobody left
+    // to win, each named once. After a round start: the participants whose
+    // ticket count is unusable (counted as 1), each named once. Empty when
+    // there is nothing new to tell.
     const QString& notice() const { return m_notice; }
 
     // Ready -> Rolling: reads the prize afresh (it may have changed since it
@@ -118,6 +121,8 @@ public:
     // "准备抽取 …" for the selected prize.
     QString statusLine() const;
     const QStringList& candidates() const { return m_candidates; }
+    // The tickets of each candidate, in the same order; empty when all hold one.
+    const std::vector<int>& candidateTickets() const { return m_tickets; }
     const QStringList& picks() const { return m_picks; }
     // Ticks that have shown a set of picks since the session began.
     int tickCount() const { return m_tickCount; }
@@ -133,10 +138,14 @@ private:
     QString m_error;
     QString m_notice;
     QSet<QString> m_toldSkipped;
+    QSet<QString> m_toldNobodyEligible;
+    QSet<QString> m_toldTickets;
+    void tellUnusableTickets(const CandidatePool& pool);
     Prize m_prize;
     RoundPlan m_plan;
     int m_roundCount = 0;
     QStringList m_candidates;
+    std::vector<int> m_tickets;
     QStringList m_picks;
     Picker m_picker;
     int m_tickCount = 0;

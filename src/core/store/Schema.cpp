@@ -67,6 +67,9 @@ const char kVerifySchema[] =
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
 const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
 const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
+// Group names one per line; empty or NULL: no limit.
+const char kPrizeGroupsSchema[] = "ALTER TABLE tb_Prize ADD COLUMN Groups TEXT";
+const char kPrizeExcludeSchema[] = "ALTER TABLE tb_Prize ADD COLUMN ExcludeGroups TEXT";
 
 // Adds what is missing of the extras to a file that has the schema. A file
 // without tb_Name gets nothing: it is no database of the draw (yet).
@@ -93,6 +96,13 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kTicketsSchema);
     if (!hasTable(db, "tb_VerifyEvent"))
         run(kVerifySchema);
+    const bool prizeTable = hasTable(db, "tb_Prize");
+    if (prizeTable && !hasColumn(db, "tb_Prize", "Groups"))
+        run(kPrizeGroupsSchema);
+    if (prizeTable && !hasColumn(db, "tb_Prize", "ExcludeGroups"))
+        run(kPrizeExcludeSchema);
+    e.prizeGroups = prizeTable && hasColumn(db, "tb_Prize", "Groups") &&
+                    hasColumn(db, "tb_Prize", "ExcludeGroups");
     e.drawLog = hasTable(db, "tb_DrawLog");
     e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
@@ -103,7 +113,7 @@ DatabaseExtras setUpExtras(sqlite3* db) {
 }
 
 bool complete(const DatabaseExtras& e) {
-    return e.drawLog && e.voidMark && e.nameDetails;
+    return e.drawLog && e.voidMark && e.nameDetails && e.prizeGroups;
 }
 
 } // namespace
@@ -168,7 +178,7 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
         return e;
     }
     if (Connection::extrasComplete(path))
-        return DatabaseExtras{true, true, true, QString()};
+        return DatabaseExtras{true, true, true, true, QString()};
     // Only a complete set-up is remembered; after a failure (the file locked
     // by another client, say) the next call tries again.
     const DatabaseExtras e = setUpExtras(c.db);

@@ -161,6 +161,20 @@ QList<NameDetails> Store::nameDetails() const {
     return out;
 }
 
+QStringList Store::groupNames() const {
+    QStringList out;
+    if (!hasNameDetails())
+        return out;
+    QueryResult r =
+        query(m_file,
+              {QStringLiteral(" select distinct GroupName "), QStringLiteral(" from tb_Name "),
+               QStringLiteral(" where GroupName <> '' "), QStringLiteral(" order by GroupName ")});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << r.fieldAsString(QStringLiteral("GroupName"));
+    return out;
+}
+
 StatementResult Store::updateNameGroup(qint64 id, const QString& group) {
     return run({QStringLiteral(" update tb_Name set "),
                 QStringLiteral(" GroupName =") +

@@ -12,6 +12,7 @@
 namespace StoreSupport {
 
 QueryResult query(const QString& dbFile, const QStringList& lines);
+QueryResult query(const QString& dbFile, const QStringList& lines, const QVariantList& values);
 Prize prizeFrom(const QueryResult& r);
 
 // The log's own columns: when, what, which prize, which round, which text.
@@ -29,5 +30,11 @@ QString logStatement(const QString& event, const QString& prizeId = QString(),
 // The places a prize has left, read inside the transaction that records its
 // winners; nothing when the prize is gone.
 std::optional<int> placesLeft(Transaction& t, const QString& prizeId);
+
+// Group names as tb_Prize keeps them, one a line (CR LF read as well): no
+// empty name, each once, in the order given.
+QStringList groupList(const QString& text);
+// The text kept for a list of groups; NULL for none.
+QVariant groupText(const QStringList& groups);
 
 } // namespace StoreSupport
