@@ -29,6 +29,8 @@ constexpr int kIdCell = 1;
 constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
+// Beside the prize row: who may win it ("仅限：市场部、研发部"; empty for all).
+constexpr int kLimitCell = 9;
 const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
 const QString kListNotLoaded = QStringLiteral("奖项列表没有刷新");
 
@@ -90,8 +92,9 @@ void PrizeListDialog::buildControls() {
     m_notAllowRepeatCheck =
         new QCheckBox(QStringLiteral("限制每人只能中奖一次（不允许重复中奖）"), this);
     m_notAllowRepeatCheck->setObjectName(QStringLiteral("chkNotAllowRepeat"));
-    m_cleanLuckyButton = makeIconButton(this, QStringLiteral("btnCleanLucky"),
-                                     QStringLiteral("只清空全部中奖记录"), QStringLiteral("clean"));
+    m_cleanLuckyButton =
+        makeIconButton(this, QStringLiteral("btnCleanLucky"), QStringLiteral("只清空全部中奖记录"),
+                       QStringLiteral("clean"));
     m_cleanAllButton =
         makeIconButton(this, QStringLiteral("btnCleanAll"),
                        QStringLiteral("清空全部奖项和中奖记录"), QStringLiteral("clean"));
@@ -101,18 +104,18 @@ void PrizeListDialog::buildControls() {
 
     m_msgLabel = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
     m_refreshButton = makeIconButton(this, QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                                  QStringLiteral("refresh"));
+                                     QStringLiteral("refresh"));
     m_refreshButton->setDefault(true);
     m_addButton = makeIconButton(this, QStringLiteral("btnAdd"), QStringLiteral("增加"),
-                              QStringLiteral("add"));
+                                 QStringLiteral("add"));
     m_editButton = makeIconButton(this, QStringLiteral("btnEdit"), QStringLiteral("修改"),
-                               QStringLiteral("edit"));
+                                  QStringLiteral("edit"));
     m_deleteButton = makeIconButton(this, QStringLiteral("btnDelete"), QStringLiteral("删除"),
-                                 QStringLiteral("delete"));
+                                    QStringLiteral("delete"));
     m_moveUpButton = makeIconButton(this, QStringLiteral("btnMoveUp"), QStringLiteral("上移"),
-                                 QStringLiteral("up"));
+                                    QStringLiteral("up"));
     m_moveDownButton = makeIconButton(this, QStringLiteral("btnMoveDown"), QStringLiteral("下移"),
-                                   QStringLiteral("down"));
+                                      QStringLiteral("down"));
 
     auto* sortRow = new QHBoxLayout;
     sortRow->addWidget(new QLabel(QStringLiteral("设置抽奖顺序："), this));
@@ -131,8 +134,8 @@ void PrizeListDialog::buildControls() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_msgLabel, 1);
-    for (QPushButton* b :
-         {m_refreshButton, m_addButton, m_editButton, m_deleteButton, m_moveUpButton, m_moveDownButton})
+    for (QPushButton* b : {m_refreshButton, m_addButton, m_editButton, m_deleteButton,
+                           m_moveUpButton, m_moveDownButton})
         bottom->addWidget(b);
 
     auto* root = new QVBoxLayout(this);
@@ -151,7 +154,8 @@ void PrizeListDialog::buildControls() {
     connect(m_prizeSortCombo, &QComboBox::activated, this, &PrizeListDialog::storeOrder);
     // A box changed from code counts as clicked, like a click by the user.
     connect(m_notAllowRepeatCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeNoRepeat);
-    connect(m_hidePrizeNameAndPicCheck, &QCheckBox::toggled, this, &PrizeListDialog::storeHidePrize);
+    connect(m_hidePrizeNameAndPicCheck, &QCheckBox::toggled, this,
+            &PrizeListDialog::storeHidePrize);
     // An action the data file refuses is told in one box, saying what was not done.
     auto action = [this](void (PrizeListDialog::*handler)(), const char16_t* notDone) {
         return [this, handler, notDone] {
@@ -192,6 +196,7 @@ void PrizeListDialog::initColumns() {
     m_list->addColumn(QStringLiteral("奖品名称"), 150, true);
     m_list->addColumn(QStringLiteral("奖品图片"), 150, true);
     m_list->addColumn(QStringLiteral("排序"), 45, false);
+    m_list->addColumn(QStringLiteral("参与部门"), 200, true);
     m_list->endUpdate();
 }
 
@@ -218,7 +223,8 @@ void PrizeListDialog::storeNoRepeat() {
 }
 
 void PrizeListDialog::storeHidePrize() {
-    if (!Settings::writeBool(Settings::HidePrizeNameAndPic, m_hidePrizeNameAndPicCheck->isChecked()))
+    if (!Settings::writeBool(Settings::HidePrizeNameAndPic,
+                             m_hidePrizeNameAndPicCheck->isChecked()))
         showMessage(kOptionNotSaved);
 }
 
@@ -292,6 +298,7 @@ void PrizeListDialog::reloadGrid() {
                                  p.sort};
         for (int i = 0; i < kPrizeRowCells; ++i)
             m_list->setCell(i, n, cells[i]);
+        m_list->setCell(kLimitCell, n, p.limitText());
     }
     m_list->endUpdate();
 }
@@ -346,9 +353,8 @@ void PrizeListDialog::moveSelectedUp() {
         return;
     if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
         // A refused move changed nothing: one box, and the grid stays as it is.
-        if (!reportStoreResult(
-                QStringLiteral("奖项没有上移"),
-                m_store.movePrizeUp(*id, sortValue(m_list->cell(kSortCell, row)))))
+        if (!reportStoreResult(QStringLiteral("奖项没有上移"),
+                               m_store.movePrizeUp(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
@@ -361,9 +367,8 @@ void PrizeListDialog::moveSelectedDown() {
     if (row < 0)
         return;
     if (const std::optional<qint64> id = parseId(m_list->cell(kIdCell, row))) {
-        if (!reportStoreResult(
-                QStringLiteral("奖项没有下移"),
-                m_store.movePrizeDown(*id, sortValue(m_list->cell(kSortCell, row)))))
+        if (!reportStoreResult(QStringLiteral("奖项没有下移"),
+                               m_store.movePrizeDown(*id, sortValue(m_list->cell(kSortCell, row)))))
             return;
     }
     reloadAfterChange();
