@@ -77,3 +77,35 @@ BENCHMARK(BM_WeightedTick)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// A million participants in 40 groups; the prize is limited to the group of
+// the last entries, or to a group nobody belongs to (then skipped).
+void BM_SelectLimitedPrize(benchmark::State& state) {
+    BenchData data(int(state.range(0)), 100, 100);
+    execSql(QStringLiteral("update tb_Name set GroupName = 'G' || (id * 40 / %1)")
+                .arg(state.range(0) + 1),
+            kDatabaseFile);
+    execSql(state.range(1) ? QStringLiteral("update tb_Prize set Groups = 'nobody'")
+                           : QStringLiteral("update tb_Prize set Groups = 'G39'"),
+            kDatabaseFile);
+    DrawSession session(benchStore());
+    for (auto _ : state)
+        session.selectNextPrize();
+    state.counters["ready"] = session.state() == DrawState::Ready ? 1 : 0;
+}
+BENCHMARK(BM_SelectLimitedPrize)->ArgsProduct({{1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The groups the prize editor offers.
+void BM_GroupNames(benchmark::State& state) {
+    BenchData data(int(state.range(0)));
+    execSql(QStringLiteral("update tb_Name set GroupName = 'G' || (id % 40)"), kDatabaseFile);
+    qsizetype groups = 0;
+    for (auto _ : state)
+        groups = benchStore().groupNames().size();
+    state.counters["groups"] = double(groups);
+}
+BENCHMARK(BM_GroupNames)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

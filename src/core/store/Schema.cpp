@@ -44,6 +44,10 @@ bool hasColumn(sqlite3* db, const char* table, const char* column) {
     return found;
 }
 
+// Finds the entries of a prize's groups without reading the whole list (the
+// column comes with the extras, so a file that lacks it simply gets none).
+const char kGroupIndex[] = "CREATE INDEX IF NOT EXISTS ix_tb_Name_GroupName ON tb_Name(GroupName);";
+
 // The draw log only ever grows: the triggers refuse any change or removal
 // of a row, whichever statement asks for it.
 const char kDrawLogSchema[] =
@@ -94,6 +98,8 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kGroupSchema);
     if (!hasColumn(db, "tb_Name", "Tickets"))
         run(kTicketsSchema);
+    if (hasColumn(db, "tb_Name", "GroupName"))
+        sqlite3_exec(db, kGroupIndex, nullptr, nullptr, nullptr);
     if (!hasTable(db, "tb_VerifyEvent"))
         run(kVerifySchema);
     const bool prizeTable = hasTable(db, "tb_Prize");
@@ -160,6 +166,7 @@ void addIndexes(sqlite3* db) {
     // seconds: when another program holds the file they come at a later opening.
     sqlite3_busy_timeout(db, 0);
     sqlite3_exec(db, kNameIndexes, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kGroupIndex, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, kBusyWaitMs);
 }
 
