@@ -112,6 +112,16 @@ QString clearVoidsStatement(const QString& prizeId = QString()) {
                                            : QStringLiteral(" where VoidPrizeID =") + prizeId});
 }
 
+// A file that could not get the columns of the prize groups (another
+// program held it) stores a prize without a limit only: a limit silently
+// dropped would let everybody win it.
+const QString kNoPrizeGroups =
+    QStringLiteral("数据库中没有奖项的参与部门列（可能被其他程序占用），无法保存部门限制。");
+
+bool withoutPrizeGroups(const PrizeInput& p) {
+    return p.groups.isEmpty() && p.excludedGroups.isEmpty();
+}
+
 QString prizeValues(const PrizeInput& p) {
     return quoteSql(p.title) + QStringLiteral(", ") + QString::number(p.allNum) +
            QStringLiteral(", ") + QString::number(p.perNum) + QStringLiteral(", ") +
@@ -283,10 +293,12 @@ qint64 Store::maxSort() const {
 StatementResult Store::addPrize(const PrizeInput& prize) {
     const qint64 sort = maxSort() + 1;
     if (!databaseExtras(m_file).prizeGroups)
-        return run({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, "
-                                   "PicName, Sort) "),
-                    QStringLiteral(" values(") + prizeValues(prize) + QStringLiteral(", ") +
-                        QString::number(sort) + QStringLiteral(") ")});
+        return withoutPrizeGroups(prize)
+                   ? run({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, "
+                                         "PicName, Sort) "),
+                          QStringLiteral(" values(") + prizeValues(prize) + QStringLiteral(", ") +
+                              QString::number(sort) + QStringLiteral(") ")})
+                   : StatementResult{false, kNoPrizeGroups};
     // The group names are bound, not written into the statement.
     return execSql(
         joinSqlLines({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, "
@@ -307,7 +319,8 @@ StatementResult Store::updatePrize(qint64 id, const PrizeInput& prize) {
         QStringLiteral(" PicName =") + quoteSql(prize.picName)};
     const QString where = QStringLiteral(" where id =") + QString::number(id);
     if (!databaseExtras(m_file).prizeGroups)
-        return run(lines << where);
+        return withoutPrizeGroups(prize) ? run(lines << where)
+                                         : StatementResult{false, kNoPrizeGroups};
     lines.last() += QLatin1Char(',');
     lines << QStringLiteral(" Groups = ?, ExcludeGroups = ?") << where;
     return execSql(joinSqlLines(lines), m_file,
