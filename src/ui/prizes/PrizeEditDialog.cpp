@@ -138,6 +138,9 @@ void PrizeEditDialog::buildControls() {
         fields->addWidget(list, row++, 1, 1, 2);
     };
     groupsRow(QStringLiteral("参与部门:"), m_groupsList);
+    auto* allGroupsHint = new QLabel(QStringLiteral("不勾选任何部门即全部部门参与"), this);
+    allGroupsHint->setObjectName(QStringLiteral("lblGroupsHint"));
+    fields->addWidget(allGroupsHint, row++, 1, 1, 2);
     groupsRow(QStringLiteral("排除部门:"), m_excludeGroupsList);
     auto* explainCaption = makeLabel(this, QStringLiteral("抽奖说明:"));
     explainCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -169,7 +172,7 @@ void PrizeEditDialog::buildControls() {
     setTabOrder(m_excludeGroupsList, m_saveButton);
     setTabOrder(m_saveButton, cancelButton);
     m_titleEdit->setFocus();
-    setFixedSize(660, 560);
+    setFixedSize(660, 500);
 
     // Esc must close the window whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
