@@ -224,6 +224,25 @@ private Q_SLOTS:
         }
     }
 
+    // The last candidate of the groups leaves between the selection and the
+    // round: no round, and the next selection passes over the prize.
+    void aLimitedPrizeLosingItsLastCandidateIsPassedOver() {
+        TestEnv env;
+        const QString limited = env.addPrize("研发奖", 1, 1, 1);
+        const QString next = env.addPrize("普通奖", 1, 1, 2);
+        addGrouped(env, {"研发部", "市场部"}, 1);
+        limit(env, limited, "研发部", QString());
+        DrawSession s(testStore());
+        QCOMPARE(s.selectNextPrize(options()), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().id, limited.toLongLong());
+        env.exec("delete from tb_Name where GroupName = '研发部'");
+        QCOMPARE(s.startRound({}, options()), DrawSession::Start::PrizeGone);
+        QCOMPARE(s.state(), DrawState::Idle);
+        QCOMPARE(s.selectNextPrize(options()), DrawSession::Selection::Ready);
+        QCOMPARE(s.prize().id, next.toLongLong());
+        QVERIFY(s.notice().contains(QStringLiteral("研发奖")));
+    }
+
     void everyLimitedPrizeWithoutCandidatesLeavesTheDrawComplete() {
         TestEnv env;
         const QString a = env.addPrize("A", 2, 2, 1);

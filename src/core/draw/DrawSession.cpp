@@ -113,6 +113,12 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
         tellUnusableTickets(pool);
     }
     m_picker.reset();
+    if (m_candidates.isEmpty() && m_prize.limited()) {
+        // Its groups lost their last candidate since the selection: the next
+        // selection names it and passes over it.
+        m_state = DrawState::Idle;
+        return Start::PrizeGone;
+    }
     if (m_candidates.isEmpty())
         return Start::NobodyLeft; // still Ready: the prize stays selected
     m_state = DrawState::Rolling;

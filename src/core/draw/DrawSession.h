@@ -40,7 +40,8 @@ public:
     };
     enum class Start {
         Started,
-        PrizeGone,  // the prize was deleted or filled meanwhile: Idle
+        PrizeGone,  // the prize was deleted or filled meanwhile, or its groups have
+                    // nobody left: Idle
         NobodyLeft, // no candidate: no round, the prize stays selected
         Refused,    // the state allows no round start (see error())
     };
