@@ -99,8 +99,8 @@ private Q_SLOTS:
         env.addPrize("一等奖", 3, 1, 1);
         // As a file from another client, without the indexes of ours: a start
         // that writes to the file would add them.
-        for (const char* index :
-             {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID"})
+        for (const char* index : {"ix_tb_Name_LowerTitle", "ix_tb_Name_Title", "ix_tb_Name_PrizeID",
+                                  "ix_tb_Name_GroupName"})
             env.exec(QStringLiteral("drop index ") + QLatin1String(index));
         closeDatabaseConnections();
         const QString path = env.dataDir() + "Data.dll";

@@ -158,8 +158,13 @@ private Q_SLOTS:
 
         Statements s;
         const QList<Prize> list = testStore().prizes();
-        QCOMPARE(s.sent,
-                 QStringList({" select * \r\n from vb_Prize_HadNum \r\n order by sort asc \r\n"}));
+        // The groups of the prizes that have a limit come from the table itself.
+        QCOMPARE(
+            s.sent,
+            QStringList(
+                {" select * \r\n from vb_Prize_HadNum \r\n order by sort asc \r\n",
+                 " select id, Groups, ExcludeGroups \r\n from tb_Prize \r\n where Groups <> '' or "
+                 "ExcludeGroups <> '' \r\n"}));
         auto texts = [](const Prize& p) {
             return QStringList{QString::number(p.id), p.title,   p.allNum, p.perNum, p.hadNum,
                                p.prizeTitle,          p.picName, p.sort};
@@ -194,14 +199,15 @@ private Q_SLOTS:
         QCOMPARE(s.sent.mid(0, 2),
                  QStringList({"select max(Sort)  from tb_Prize",
                               " insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, PicName, "
-                              "Sort) \r\n values('It''s', 10, 3, '杯', 'a.png', 1) \r\n"}));
+                              "Sort, Groups, ExcludeGroups) \r\n values('It''s', 10, 3, '杯', "
+                              "'a.png', 1, ?, ?) \r\n"}));
         QCOMPARE(env.column("select Sort from tb_Prize order by id"), QStringList({"1", "2"}));
         const qint64 id = env.scalar("select id from tb_Prize where Title = 'B'").toLongLong();
         s.sent.clear();
         QVERIFY(testStore().updatePrize(id, PrizeInput{"C", 4, 2, "x", ""}).ok);
         QCOMPARE(s.sent, QStringList({" update tb_Prize set \r\n Title ='C',\r\n AllNum =4,\r\n "
-                                      "PerNum =2,\r\n PrizeTitle ='x',\r\n PicName =''\r\n "
-                                      "where id =" +
+                                      "PerNum =2,\r\n PrizeTitle ='x',\r\n PicName ='',\r\n "
+                                      "Groups = ?, ExcludeGroups = ?\r\n where id =" +
                                       QString::number(id) + "\r\n"}));
     }
 
@@ -236,16 +242,23 @@ private Q_SLOTS:
         const QString fromStart = " rowid > " + QString::number(std::numeric_limits<qint64>::min());
         QCOMPARE(
             s.sent.first(),
-            " select rowid, Title \r\n from tb_Name not indexed \r\n where (PrizeID is null or "
+            " select rowid, Title, nullif(Tickets, 1) as Tickets \r\n from tb_Name not indexed "
+            "\r\n where (PrizeID is null or "
             "PrizeID = '') and VoidPrizeID is null and" +
                 fromStart + "\r\n order by rowid limit 50000\r\n");
-        QCOMPARE(s.sent.last(), " select rowid, Title \r\n from tb_Name not indexed \r\n where "
+        QCOMPARE(s.sent.last(), " select rowid, Title, nullif(Tickets, 1) as Tickets \r\n from "
+                                "tb_Name not indexed \r\n where "
                                 "VoidPrizeID is null and" +
                                     fromStart + "\r\n order by rowid limit 50000\r\n");
         s.sent.clear();
         QVERIFY(testStore().nextPrize(PrizeOrder::Ascending).prize.has_value());
-        QCOMPARE(s.sent, QStringList({" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
-                                      "HadNum \r\n order by Sort asc\r\n"}));
+        QCOMPARE(
+            s.sent,
+            QStringList(
+                {" select * \r\n from vb_Prize_HadNum \r\n where AllNum > "
+                 "HadNum \r\n order by Sort asc\r\n",
+                 " select id, Groups, ExcludeGroups \r\n from tb_Prize \r\n where Groups <> '' or "
+                 "ExcludeGroups <> '' \r\n"}));
     }
 
     // A pool larger than one piece of the read: every entry that may win is

@@ -76,9 +76,8 @@ private Q_SLOTS:
             << QStringLiteral("insert into tb_Name(Title) values('嘉宾01')") << true
             << QStringLiteral("名单或奖项无法用于公证抽奖：the roster names twice: 嘉宾01");
         QTest::newRow("a prize's group holding a bar")
-            << QStringLiteral("alter table tb_Prize add column Groups TEXT;"
-                              "update tb_Prize set Groups = '市场|销售'")
-            << true << QStringLiteral("部门名称“市场|销售”含有“|”，无法用于公证抽奖。");
+            << QStringLiteral("update tb_Prize set Groups = '市场|销售'") << true
+            << QStringLiteral("部门名称“市场|销售”含有“|”，无法用于公证抽奖。");
     }
     void aCommitmentNeedsACleanStart() {
         QFETCH(QString, setUp);

@@ -79,9 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, tickets);
         QFETCH(int, counted);
         TestEnv env;
-        // The participants' group and tickets are in the schema; the prize groups not yet.
-        env.exec(QStringLiteral("alter table tb_Prize add column Groups TEXT"));
-        env.exec(QStringLiteral("alter table tb_Prize add column ExcludeGroups TEXT"));
+        // The participants' group and tickets and the prize groups are in the schema.
         env.exec(QStringLiteral("insert into tb_Name(Title, GroupName, Tickets) values('A', "
                                 "'市场部', %1)")
                      .arg(tickets));

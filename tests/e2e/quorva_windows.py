@@ -126,7 +126,9 @@ def stopRound(d, expected_count):
 
 def _still(d):
     first = shownNames(d)
-    time.sleep(0.35)  # more than three ticks of the rolling timer
+    # Longer than the settle after a stop (the names slow down and land for
+    # about a second) and than three ticks of the rolling timer.
+    time.sleep(1.3)
     return first if first and shownNames(d) == first else None
 
 

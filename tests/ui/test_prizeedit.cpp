@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -430,6 +431,63 @@ private Q_SLOTS:
                  QStringLiteral("2"));
         QCOMPARE(field(env, a, "Title || AllNum || PrizeTitle || Sort"),
                  QStringLiteral("一等奖1电视1"));
+    }
+
+    // "参与部门" offers the groups present; nothing ticked means every group.
+    // The ticked groups and the excluded ones are stored with the prize and
+    // ticked again when it is edited.
+    void groupsAreChosenFromThoseOfTheParticipants() {
+        UiTestEnv env;
+        env.exec("insert into tb_Name(Title, GroupName) values('甲', '研发部'), ('乙', '市场部'), "
+                 "('丙', '行政部'), ('丁', null), ('戊', '市场部')");
+        PrizeEditDialog frm(testStore());
+        auto texts = [](const QListWidget* list, bool tickedOnly) {
+            QStringList out;
+            for (int i = 0; i < list->count(); ++i)
+                if (!tickedOnly || list->item(i)->checkState() == Qt::Checked)
+                    out << list->item(i)->text();
+            return out;
+        };
+        auto tick = [](QListWidget* list, const QString& text) {
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            found.first()->setCheckState(Qt::Checked);
+        };
+        auto* groups = child<QListWidget>(frm, "lstGroups");
+        auto* excluded = child<QListWidget>(frm, "lstExcludeGroups");
+
+        frm.startAdding();
+        frm.show();
+        QCOMPARE(texts(groups, false), QStringList({"市场部", "研发部", "行政部"}));
+        QCOMPARE(texts(groups, true), QStringList());
+        QCOMPARE(texts(excluded, false), texts(groups, false));
+        fill(frm, "二等奖", "5", "5");
+        tick(groups, "市场部");
+        tick(groups, "研发部");
+        QVERIFY(frm.savePrize());
+        const QString id = env.scalar("select id from tb_Prize");
+        QCOMPARE(field(env, id, "Groups"), QStringLiteral("市场部\n研发部"));
+        QCOMPARE(field(env, id, "ExcludeGroups"), QString());
+        QCOMPARE(env.scalar("select count(*) from tb_Prize where ExcludeGroups is null"), "1");
+
+        // A stored group nobody belongs to any more stays offered, ticked.
+        env.exec("update tb_Prize set ExcludeGroups = '旧部门' where id = " + id);
+        frm.startEditing(prizeRow(env, id));
+        frm.show();
+        QCOMPARE(texts(groups, true), QStringList({"市场部", "研发部"}));
+        QCOMPARE(texts(excluded, true), QStringList({"旧部门"}));
+        QCOMPARE(texts(excluded, false), QStringList({"市场部", "研发部", "行政部", "旧部门"}));
+        excluded->item(3)->setCheckState(Qt::Unchecked);
+        tick(excluded, "行政部");
+        groups->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(frm.savePrize());
+        QCOMPARE(field(env, id, "Groups"), QStringLiteral("研发部"));
+        QCOMPARE(field(env, id, "ExcludeGroups"), QStringLiteral("行政部"));
+
+        // Closing forgets the choice: a new prize starts with every group.
+        frm.startAdding();
+        QCOMPARE(texts(groups, true), QStringList());
+        QCOMPARE(texts(excluded, true), QStringList());
     }
 
     // A prize never gets fewer places than winners already drawn, counted

@@ -92,9 +92,9 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(frm, "btnRefresh")->isDefault());
         QCOMPARE(child<QLabel>(frm, "lblMsg")->text(), QString(12, ' '));
         const QStringList captions{"序号",   "id",       "奖项名称", "中奖名额", "每次抽取",
-                                   "已抽取", "奖品名称", "奖品图片", "排序"};
-        QCOMPARE(frm.adapter()->columnCount(), 9);
-        for (int c = 0; c < 9; ++c) {
+                                   "已抽取", "奖品名称", "奖品图片", "排序",     "参与部门"};
+        QCOMPARE(frm.adapter()->columnCount(), 10);
+        for (int c = 0; c < 10; ++c) {
             QCOMPARE(frm.adapter()->columnCaption(c), captions[c]);
             QCOMPARE(child<QTableView>(frm, "vst")->isColumnHidden(c), c == 1 || c == 8);
         }
@@ -332,6 +332,19 @@ private Q_SLOTS:
         QCOMPARE(gridColumn(frm, 2), prizesLeft);
         QCOMPARE(gridColumn(frm, 5), QStringList(prizesLeft.size(), "0"));
         QCOMPARE(child<QLabel>(frm, "lblMsg")->text(), QStringLiteral("清空成功！"));
+    }
+
+    // Who may win each prize, beside the prize.
+    void theListShowsEachPrizesLimit() {
+        UiTestEnv env;
+        const QString a = env.addPrize("一等奖", 1, 1, 1);
+        const QString b = env.addPrize("二等奖", 5, 5, 2);
+        const QString c = env.addPrize("三等奖", 5, 5, 3);
+        env.exec("update tb_Prize set Groups = '市场部' || char(10) || '研发部' where id = " + b);
+        env.exec("update tb_Prize set ExcludeGroups = '行政部' where id = " + c);
+        PrizeWindows w;
+        QCOMPARE(gridColumn(w.list, 9), QStringList({"", "仅限：市场部、研发部", "不含：行政部"}));
+        QCOMPARE(gridColumn(w.list, 1), QStringList({a, b, c}));
     }
 
     void headerClicksDoNotReorder() {

@@ -190,6 +190,8 @@ void DrawController::startRound() {
     showStatus(rollingStatus(m_status), false);
     setRoundRunning(true); // before the pool loads: no void from now on
     const DrawSession::Start start = m_session.startRound(keepAlive());
+    if (!m_session.notice().isEmpty()) // ticket counts that cannot be used
+        m_view.tellError(m_session.notice());
     switch (start) {
     case DrawSession::Start::Refused:
         setRoundRunning(false);

@@ -38,7 +38,8 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
         return Selection::Refused;
     }
     // Places freed by voids are drawn again before the draw goes on in its order.
-    if (const std::optional<Replacement> due = m_store.nextReplacement(options.order)) {
+    if (const std::optional<Replacement> due =
+            m_store.nextReplacement(options.order, options.noRepeat)) {
         m_state = DrawState::Ready;
         m_prize = due->prize;
         m_plan = RoundPlan{m_prize.allNumValue(), m_prize.hadNumValue(), m_prize.perNumValue()};
@@ -47,7 +48,7 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
         return Selection::Ready;
     }
     m_replacement = false;
-    NextPrize next = m_store.nextPrize(options.order);
+    NextPrize next = m_store.nextPrize(options.order, options.noRepeat);
     for (const Prize& p : std::as_const(next.skipped)) {
         const QString key =
             QString::number(p.id) + QLatin1Char('\n') + p.allNum + QLatin1Char('\n') + p.perNum;
@@ -63,6 +64,16 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
     }
     if (!m_notice.isEmpty())
         m_notice += QStringLiteral("\r请在“设置奖项”中修改这些奖项。");
+    for (const Prize& p : std::as_const(next.nobodyEligible)) {
+        const QString key = QString::number(p.id) + QStringLiteral("\n") + p.limitText();
+        if (m_toldNobodyEligible.contains(key))
+            continue;
+        m_toldNobodyEligible.insert(key);
+        if (!m_notice.isEmpty())
+            m_notice += QLatin1Char('\r');
+        m_notice += QStringLiteral("奖项“") + isolateText(p.title) + QStringLiteral("”（") +
+                    p.limitText(true) + QStringLiteral("）已没有可以中奖的人员，已跳过该奖项。");
+    }
     if (next.prize) {
         m_state = DrawState::Ready;
         m_prize = *next.prize;
@@ -81,7 +92,8 @@ DrawSession::Selection DrawSession::selectNextPrize(const DrawOptions& options) 
 }
 
 bool DrawSession::replacementDue() const {
-    return m_store.nextReplacement(DrawOptions::read().order).has_value();
+    const DrawOptions options = DrawOptions::read();
+    return m_store.nextReplacement(options.order, options.noRepeat).has_value();
 }
 
 QString DrawSession::statusLine() const {
@@ -95,7 +107,8 @@ QString DrawSession::statusLine() const {
            QStringLiteral("（第") + QString::number(m_plan.currentRound()) +
            QStringLiteral("轮 / 总") + QString::number(m_plan.totalRounds()) +
            QStringLiteral("轮，") + QStringLiteral("已抽") + QString::number(m_plan.hadNum) +
-           QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）");
+           QStringLiteral("名 / 共 ") + QString::number(m_plan.allNum) + QStringLiteral("名）") +
+           (m_prize.limited() ? QStringLiteral(" ") + m_prize.limitText(true) : QString());
 }
 
 DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const DrawOptions& options) {
@@ -105,6 +118,7 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     }
     m_options = options;
     m_picksValid = false;
+    m_notice.clear();
     std::optional<Prize> now = m_store.prize(m_prize.id);
     if (!now || !now->hasDrawableFigures() || now->allNumValue() <= now->hadNumValue()) {
         m_state = DrawState::Idle;
@@ -115,7 +129,8 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     m_roundCount = m_plan.roundCount();
     if (m_replacement) {
         // The voids may have been cleared, or the places filled, meanwhile.
-        const std::optional<Replacement> due = m_store.nextReplacement(options.order);
+        const std::optional<Replacement> due =
+            m_store.nextReplacement(options.order, options.noRepeat);
         if (!due || due->prize.id != m_prize.id) {
             m_state = DrawState::Idle;
             return Start::PrizeGone;
@@ -137,9 +152,19 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     {
         BusyScope busy(m_busy);
         m_candidates.clear();
-        m_candidates = m_store.candidates(options.noRepeat, keepAlive);
+        m_tickets.clear();
+        CandidatePool pool = m_store.candidatePool(options.noRepeat, m_prize, keepAlive);
+        m_candidates = std::move(pool.titles);
+        m_tickets = std::move(pool.tickets);
+        tellUnusableTickets(pool);
     }
     m_picker.reset();
+    if (m_candidates.isEmpty() && m_prize.limited()) {
+        // Its groups lost their last candidate since the selection: the next
+        // selection names it and passes over it.
+        m_state = DrawState::Idle;
+        return Start::PrizeGone;
+    }
     if (m_candidates.isEmpty())
         return Start::NobodyLeft; // still Ready: the prize stays selected
     m_state = DrawState::Rolling;
@@ -156,6 +181,30 @@ DrawSession::Start DrawSession::startRound(const KeepAlive& keepAlive, const Dra
     return Start::Started;
 }
 
+void DrawSession::tellUnusableTickets(const CandidatePool& pool) {
+    const QString rule = QStringLiteral("不是 1 到 1000 的整数，按 1 张计算。");
+    for (const CandidatePool::UnusableTickets& u : pool.unusableTickets) {
+        const QString key = u.title + QLatin1Char('\n') + u.stored;
+        if (m_toldTickets.contains(key))
+            continue;
+        m_toldTickets.insert(key);
+        if (!m_notice.isEmpty())
+            m_notice += QLatin1Char('\r');
+        m_notice += QStringLiteral("参与者“") + isolateText(u.title) +
+                    QStringLiteral("”的抽奖券数“") + isolateText(u.stored) + QStringLiteral("”") +
+                    rule;
+    }
+    const qint64 more = pool.unusableTicketCount - pool.unusableTickets.size();
+    const QString key = QStringLiteral("\n") + QString::number(more);
+    if (more > 0 && !m_toldTickets.contains(key)) {
+        m_toldTickets.insert(key);
+        if (!m_notice.isEmpty())
+            m_notice += QLatin1Char('\r');
+        m_notice += QStringLiteral("另有 ") + QString::number(more) +
+                    QStringLiteral(" 名参与者的抽奖券数") + rule;
+    }
+}
+
 bool DrawSession::tick(const KeepAlive& keepAlive) {
     if (m_busy)
         return true; // a tick is still building its picks, or another loop runs
@@ -164,7 +213,7 @@ bool DrawSession::tick(const KeepAlive& keepAlive) {
         return false;
     {
         BusyScope busy(m_busy);
-        m_picks = m_picker.pick(m_candidates, m_roundCount, keepAlive);
+        m_picks = m_picker.pick(m_candidates, m_tickets, m_roundCount, keepAlive);
     }
     m_picksValid = m_state == DrawState::Rolling;
     ++m_tickCount;

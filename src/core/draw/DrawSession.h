@@ -43,7 +43,8 @@ public:
     };
     enum class Start {
         Started,
-        PrizeGone,  // the prize was deleted or filled meanwhile: Idle
+        PrizeGone,  // the prize was deleted or filled meanwhile, or its groups have
+                    // nobody left: Idle
         NobodyLeft, // no candidate: no round, the prize stays selected
         Refused,    // the state allows no round start (see error())
     };
@@ -63,7 +64,10 @@ public:
     const QString& error() const { return m_error; }
     // What the last selection has to tell besides: the prizes it passed over
     // because their figures cannot be drawn, each named once while its
-    // figures stay as they are; empty when there is nothing new to tell.
+    // figures stay as they are, and the prizes whose groups have nobody left
+    // to win, each named once. After a round start: the participants whose
+    // ticket count is unusable (counted as 1), each named once. Empty when
+    // there is nothing new to tell.
     const QString& notice() const { return m_notice; }
 
     // Ready -> Rolling: reads the prize afresh (it may have changed since it
@@ -132,6 +136,8 @@ public:
     // Some voided place waits to be drawn again.
     bool replacementDue() const;
     const QStringList& candidates() const { return m_candidates; }
+    // The tickets of each candidate, in the same order; empty when all hold one.
+    const std::vector<int>& candidateTickets() const { return m_tickets; }
     const QStringList& picks() const { return m_picks; }
     // Ticks that have shown a set of picks since the session began.
     int tickCount() const { return m_tickCount; }
@@ -149,11 +155,15 @@ private:
     QString m_error;
     QString m_notice;
     QSet<QString> m_toldSkipped;
+    QSet<QString> m_toldNobodyEligible;
+    QSet<QString> m_toldTickets;
+    void tellUnusableTickets(const CandidatePool& pool);
     Prize m_prize;
     bool m_replacement = false;
     RoundPlan m_plan;
     int m_roundCount = 0;
     QStringList m_candidates;
+    std::vector<int> m_tickets;
     QStringList m_picks;
     Picker m_picker;
     int m_tickCount = 0;

@@ -44,6 +44,10 @@ bool hasColumn(sqlite3* db, const char* table, const char* column) {
     return found;
 }
 
+// Finds the entries of a prize's groups without reading the whole list (the
+// column comes with the extras, so a file that lacks it simply gets none).
+const char kGroupIndex[] = "CREATE INDEX IF NOT EXISTS ix_tb_Name_GroupName ON tb_Name(GroupName);";
+
 // The draw log only ever grows: the triggers refuse any change or removal
 // of a row, whichever statement asks for it.
 const char kDrawLogSchema[] =
@@ -69,6 +73,9 @@ const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
 const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
 // The places of a prize freed by voids and not yet drawn again.
 const char kReplacementsSchema[] = "ALTER TABLE tb_Prize ADD COLUMN Replacements INTEGER";
+// Group names one per line; empty or NULL: no limit.
+const char kPrizeGroupsSchema[] = "ALTER TABLE tb_Prize ADD COLUMN Groups TEXT";
+const char kPrizeExcludeSchema[] = "ALTER TABLE tb_Prize ADD COLUMN ExcludeGroups TEXT";
 
 // Adds what is missing of the extras to a file that has the schema. A file
 // without tb_Name gets nothing: it is no database of the draw (yet).
@@ -93,10 +100,19 @@ DatabaseExtras setUpExtras(sqlite3* db) {
         run(kGroupSchema);
     if (!hasColumn(db, "tb_Name", "Tickets"))
         run(kTicketsSchema);
+    if (hasColumn(db, "tb_Name", "GroupName"))
+        sqlite3_exec(db, kGroupIndex, nullptr, nullptr, nullptr);
     if (!hasTable(db, "tb_VerifyEvent"))
         run(kVerifySchema);
-    if (hasTable(db, "tb_Prize") && !hasColumn(db, "tb_Prize", "Replacements"))
+    const bool prizeTable = hasTable(db, "tb_Prize");
+    if (prizeTable && !hasColumn(db, "tb_Prize", "Replacements"))
         run(kReplacementsSchema);
+    if (prizeTable && !hasColumn(db, "tb_Prize", "Groups"))
+        run(kPrizeGroupsSchema);
+    if (prizeTable && !hasColumn(db, "tb_Prize", "ExcludeGroups"))
+        run(kPrizeExcludeSchema);
+    e.prizeGroups = prizeTable && hasColumn(db, "tb_Prize", "Groups") &&
+                    hasColumn(db, "tb_Prize", "ExcludeGroups");
     e.drawLog = hasTable(db, "tb_DrawLog");
     e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
@@ -108,7 +124,7 @@ DatabaseExtras setUpExtras(sqlite3* db) {
 }
 
 bool complete(const DatabaseExtras& e) {
-    return e.drawLog && e.voidMark && e.nameDetails && e.replacements;
+    return e.drawLog && e.voidMark && e.nameDetails && e.replacements && e.prizeGroups;
 }
 
 } // namespace
@@ -155,6 +171,7 @@ void addIndexes(sqlite3* db) {
     // seconds: when another program holds the file they come at a later opening.
     sqlite3_busy_timeout(db, 0);
     sqlite3_exec(db, kNameIndexes, nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kGroupIndex, nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, kBusyWaitMs);
 }
 
@@ -172,8 +189,11 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
         Connection::release(c, SQLITE_OK);
         return e;
     }
-    if (Connection::extrasComplete(path))
-        return DatabaseExtras{true, true, true, true, QString()};
+    if (Connection::extrasComplete(path)) {
+        DatabaseExtras all;
+        all.drawLog = all.voidMark = all.nameDetails = all.replacements = all.prizeGroups = true;
+        return all;
+    }
     // Only a complete set-up is remembered; after a failure (the file locked
     // by another client, say) the next call tries again.
     const DatabaseExtras e = setUpExtras(c.db);

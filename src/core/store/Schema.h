@@ -8,13 +8,15 @@ struct sqlite3;
 // What the program keeps in the database beside the tables and view every
 // client knows: the draw log (table tb_DrawLog) and the mark of a voided win
 // (column VoidPrizeID of tb_Name), and a participant's group and tickets
-// (columns GroupName and Tickets of tb_Name). A file that lacks them gets them
-// when it is first asked about; when that fails the program works without them.
+// (columns GroupName and Tickets of tb_Name), and the groups a prize is
+// limited to or leaves out (columns Groups and ExcludeGroups of tb_Prize). A file that lacks them
+// gets them when it is first asked about; when that fails the program works without them.
 struct DatabaseExtras {
     bool drawLog = false;
     bool voidMark = false;
     bool nameDetails = false;  // GroupName and Tickets
     bool replacements = false; // tb_Prize.Replacements
+    bool prizeGroups = false;  // Groups and ExcludeGroups
     QString error;             // the engine's reason when one of them could not be added
 };
 

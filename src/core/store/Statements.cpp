@@ -42,9 +42,33 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     }
 }
 
+void bindValues(sqlite3_stmt* st, const QVariantList& values) {
+    int index = 1;
+    for (const QVariant& v : values) {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(st, index);
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        default: {
+            const QString text = v.toString();
+            // An empty text may have no data at all, which would bind NULL.
+            const void* data = text.isEmpty() ? static_cast<const void*>(u"") : text.utf16();
+            sqlite3_bind_text16(st, index, data, int(text.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        ++index;
+    }
+}
+
 // Prepares and runs one statement to its end. `lastCode` takes the engine's
 // code of a failure (it decides whether a kept connection is dropped).
-StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode) {
+StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode,
+                             const QVariantList& values = {}) {
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) {
@@ -53,6 +77,7 @@ StatementResult runStatement(sqlite3* db, const QString& sql, int* lastCode) {
     }
     if (!st)
         return StatementResult{false, QStringLiteral("Could not prepare SQL statement")};
+    bindValues(st, values);
     if (sqlite3_step(st) != SQLITE_DONE) {
         *lastCode = sqlite3_errcode(db);
         // The details are read before the statement goes, which would replace them.
@@ -116,7 +141,7 @@ qint64 QueryResult::fieldAsInteger() const {
 }
 
 // Runs a query on an open connection and fetches every row; errors are thrown.
-QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
+QueryResult runQuery(sqlite3* db, const QString& sql, const QVariantList& values, int* lastCode) {
     sqlite3_stmt* st = nullptr;
     observe(sql);
     try {
@@ -127,6 +152,7 @@ QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
         }
         if (!st)
             fail(QStringLiteral("Could not prepare SQL statement"));
+        bindValues(st, values);
         QueryResult result;
         const int columns = sqlite3_column_count(st);
         for (int i = 0; i < columns; ++i)
@@ -158,10 +184,14 @@ QueryResult runQuery(sqlite3* db, const QString& sql, int* lastCode) {
 }
 
 QueryResult queryTable(const QString& sql, const QString& dbFile) {
+    return queryTable(sql, dbFile, {});
+}
+
+QueryResult queryTable(const QString& sql, const QString& dbFile, const QVariantList& values) {
     const Connection::Handle c = Connection::open(appFilePath(dbFile));
     int lastCode = SQLITE_OK;
     try {
-        QueryResult result = runQuery(c.db, sql, &lastCode);
+        QueryResult result = runQuery(c.db, sql, values, &lastCode);
         Connection::release(c, SQLITE_OK);
         return result;
     } catch (...) {
@@ -171,11 +201,15 @@ QueryResult queryTable(const QString& sql, const QString& dbFile) {
 }
 
 StatementResult execSql(const QString& sql, const QString& dbFile) {
+    return execSql(sql, dbFile, {});
+}
+
+StatementResult execSql(const QString& sql, const QString& dbFile, const QVariantList& values) {
     // Open and key errors go to the caller.
     const Connection::Handle c = Connection::open(appFilePath(dbFile));
     int lastCode = SQLITE_OK;
     observe(sql);
-    const StatementResult result = runStatement(c.db, sql, &lastCode);
+    const StatementResult result = runStatement(c.db, sql, &lastCode, values);
     Connection::release(c, lastCode);
     return result;
 }
@@ -196,7 +230,7 @@ StatementResult Transaction::begin() {
 }
 
 QueryResult Transaction::query(const QString& sql) {
-    return runQuery(m_handle.db, sql, &m_lastCode);
+    return runQuery(m_handle.db, sql, {}, &m_lastCode);
 }
 
 StatementResult Transaction::exec(const QString& sql) {

@@ -34,7 +34,7 @@ public:
     const QStringList& columnNames() const { return m_columns; }
 
 private:
-    friend QueryResult runQuery(sqlite3*, const QString&, int*);
+    friend QueryResult runQuery(sqlite3*, const QString&, const QVariantList&, int*);
     // The column of that name, ignoring ASCII case; throws when there is none.
     int columnIndex(const QString& name) const;
     QStringList m_columns;
@@ -45,10 +45,16 @@ private:
 // Runs one query on the file (relative to the program folder) and fetches
 // every row. Errors (opening, keying, the statement) are thrown as AppError.
 QueryResult queryTable(const QString& sql, const QString& dbFile);
+// The same with `values` bound to the statement's parameters in order: a text
+// as text, a whole number as an integer, a null QVariant as NULL. Texts that
+// come from outside (group names) go in this way, never into the text.
+QueryResult queryTable(const QString& sql, const QString& dbFile, const QVariantList& values);
 
 // Runs one statement. Errors while opening the file or applying the key are
 // thrown to the caller; errors of the statement itself come back as a value.
 StatementResult execSql(const QString& sql, const QString& dbFile);
+// The same with `values` bound to the statement's parameters in order.
+StatementResult execSql(const QString& sql, const QString& dbFile, const QVariantList& values);
 
 // Several statements as one unit on the file's kept connection: begin(),
 // query() and exec() as often as needed, commit(). What is not committed when

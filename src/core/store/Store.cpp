@@ -5,6 +5,9 @@
 #include "core/store/StoreSupport.h"
 #include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
+#include "core/support/BidiText.h"
+
+#include <QHash>
 
 namespace StoreSupport {
 
@@ -18,6 +21,28 @@ const QString kEventReplacement = QStringLiteral("补抽");
 
 QueryResult query(const QString& dbFile, const QStringList& lines) {
     return queryTable(joinSqlLines(lines), dbFile);
+}
+
+QueryResult query(const QString& dbFile, const QStringList& lines, const QVariantList& values) {
+    return queryTable(joinSqlLines(lines), dbFile, values);
+}
+
+QStringList groupList(const QString& text) {
+    QStringList out;
+    for (QString g : text.split(QLatin1Char('\n'))) {
+        if (g.endsWith(QLatin1Char('\r')))
+            g.chop(1);
+        if (!g.isEmpty() && !out.contains(g))
+            out << g;
+    }
+    return out;
+}
+
+QVariant groupText(const QStringList& groups) {
+    const QStringList kept = groupList(groups.join(QLatin1Char('\n')));
+    if (kept.isEmpty())
+        return QVariant();
+    return kept.join(QLatin1Char('\n'));
 }
 
 Prize prizeFrom(const QueryResult& r) {
@@ -109,6 +134,16 @@ QString clearReplacementsStatement(const QString& prizeId = QString()) {
                                            : QStringLiteral(" where id =") + prizeId});
 }
 
+// A file that could not get the columns of the prize groups (another
+// program held it) stores a prize without a limit only: a limit silently
+// dropped would let everybody win it.
+const QString kNoPrizeGroups =
+    QStringLiteral("数据库中没有奖项的参与部门列（可能被其他程序占用），无法保存部门限制。");
+
+bool withoutPrizeGroups(const PrizeInput& p) {
+    return p.groups.isEmpty() && p.excludedGroups.isEmpty();
+}
+
 QString prizeValues(const PrizeInput& p) {
     return quoteSql(p.title) + QStringLiteral(", ") + QString::number(p.allNum) +
            QStringLiteral(", ") + QString::number(p.perNum) + QStringLiteral(", ") +
@@ -116,6 +151,21 @@ QString prizeValues(const PrizeInput& p) {
 }
 
 } // namespace
+
+QString Prize::limitText(bool isolated) const {
+    auto names = [isolated](const QStringList& list) {
+        QStringList out;
+        for (const QString& g : list)
+            out << (isolated ? isolateText(g) : g);
+        return out.join(QStringLiteral("、"));
+    };
+    QStringList parts;
+    if (!groups.isEmpty())
+        parts << QStringLiteral("仅限：") + names(groups);
+    if (!excludedGroups.isEmpty())
+        parts << QStringLiteral("不含：") + names(excludedGroups);
+    return parts.join(QStringLiteral("；"));
+}
 
 bool Prize::hasDrawableFigures() const {
     for (const QString& figure : {allNum, perNum}) {
@@ -195,10 +245,31 @@ QList<Prize> Store::prizes() const {
     out.reserve(r.rowCount());
     for (; !r.atEnd(); r.next())
         out << prizeFrom(r);
+    readPrizeGroups(out);
     return out;
 }
 
-NextPrize Store::nextPrize(PrizeOrder order) const {
+void Store::readPrizeGroups(QList<Prize>& prizes) const {
+    if (prizes.isEmpty() || !databaseExtras(m_file).prizeGroups)
+        return;
+    // Only the prizes that have a limit: most have none.
+    QueryResult r = query(m_file, {QStringLiteral(" select id, Groups, ExcludeGroups "),
+                                   QStringLiteral(" from tb_Prize "),
+                                   QStringLiteral(" where Groups <> '' or ExcludeGroups <> '' ")});
+    QHash<qint64, int> index;
+    for (int i = 0; i < prizes.size(); ++i)
+        index.insert(prizes[i].id, i);
+    for (; !r.atEnd(); r.next()) {
+        const auto at = index.constFind(r.fieldAsString(QStringLiteral("id")).toLongLong());
+        if (at == index.constEnd())
+            continue;
+        Prize& p = prizes[*at];
+        p.groups = groupList(r.fieldAsString(QStringLiteral("Groups")));
+        p.excludedGroups = groupList(r.fieldAsString(QStringLiteral("ExcludeGroups")));
+    }
+}
+
+NextPrize Store::nextPrize(PrizeOrder order, bool noRepeat) const {
     // No "limit 1": a prize with figures the draw cannot use (a text compares
     // above any number) would come first every time and stall the draw.
     QueryResult r =
@@ -207,11 +278,19 @@ NextPrize Store::nextPrize(PrizeOrder order) const {
                        QStringLiteral(" order by Sort ") + (order == PrizeOrder::Descending
                                                                 ? QStringLiteral("desc")
                                                                 : QStringLiteral("asc"))});
+    QList<Prize> open;
+    open.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        open << prizeFrom(r);
+    readPrizeGroups(open);
     NextPrize out;
-    for (; !r.atEnd(); r.next()) {
-        Prize p = prizeFrom(r);
+    for (Prize& p : open) {
         if (!p.hasDrawableFigures()) {
             out.skipped << p;
+            continue;
+        }
+        if (p.limited() && !hasCandidates(noRepeat, p)) {
+            out.nobodyEligible << p;
             continue;
         }
         out.prize = std::move(p);
@@ -220,7 +299,7 @@ NextPrize Store::nextPrize(PrizeOrder order) const {
     return out;
 }
 
-std::optional<Replacement> Store::nextReplacement(PrizeOrder order) const {
+std::optional<Replacement> Store::nextReplacement(PrizeOrder order, bool noRepeat) const {
     if (!databaseExtras(m_file).replacements)
         return std::nullopt;
     QueryResult r =
@@ -230,12 +309,18 @@ std::optional<Replacement> Store::nextReplacement(PrizeOrder order) const {
                        QStringLiteral(" order by h.Sort ") + (order == PrizeOrder::Descending
                                                                   ? QStringLiteral("desc")
                                                                   : QStringLiteral("asc"))});
+    QList<Prize> due;
+    QList<int> counts;
     for (; !r.atEnd(); r.next()) {
-        Prize p = prizeFrom(r);
-        if (!p.hasDrawableFigures())
+        due << prizeFrom(r);
+        counts << r.fieldAsString(QStringLiteral("Due")).toInt();
+    }
+    readPrizeGroups(due);
+    for (qsizetype i = 0; i < due.size(); ++i) {
+        const Prize& p = due[i];
+        if (!p.hasDrawableFigures() || !hasCandidates(noRepeat, p))
             continue; // named by the ordinary selection
-        const int places = p.allNumValue() - p.hadNumValue();
-        return Replacement{p, std::min(places, r.fieldAsString(QStringLiteral("Due")).toInt())};
+        return Replacement{p, std::min(p.allNumValue() - p.hadNumValue(), counts[i])};
     }
     return std::nullopt;
 }
@@ -246,7 +331,9 @@ std::optional<Prize> Store::prize(qint64 id) const {
                        QStringLiteral(" where id =") + QString::number(id)});
     if (r.atEnd())
         return std::nullopt;
-    return prizeFrom(r);
+    QList<Prize> one{prizeFrom(r)};
+    readPrizeGroups(one);
+    return one.first();
 }
 
 qint64 Store::maxSort() const {
@@ -255,20 +342,39 @@ qint64 Store::maxSort() const {
 
 StatementResult Store::addPrize(const PrizeInput& prize) {
     const qint64 sort = maxSort() + 1;
-    return run({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, "
-                               "PicName, Sort) "),
-                QStringLiteral(" values(") + prizeValues(prize) + QStringLiteral(", ") +
-                    QString::number(sort) + QStringLiteral(") ")});
+    if (!databaseExtras(m_file).prizeGroups)
+        return withoutPrizeGroups(prize)
+                   ? run({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, PrizeTitle, "
+                                         "PicName, Sort) "),
+                          QStringLiteral(" values(") + prizeValues(prize) + QStringLiteral(", ") +
+                              QString::number(sort) + QStringLiteral(") ")})
+                   : StatementResult{false, kNoPrizeGroups};
+    // The group names are bound, not written into the statement.
+    return execSql(
+        joinSqlLines({QStringLiteral(" insert into tb_Prize(Title, AllNum, PerNum, "
+                                     "PrizeTitle, PicName, Sort, Groups, "
+                                     "ExcludeGroups) "),
+                      QStringLiteral(" values(") + prizeValues(prize) + QStringLiteral(", ") +
+                          QString::number(sort) + QStringLiteral(", ?, ?) ")}),
+        m_file, {groupText(prize.groups), groupText(prize.excludedGroups)});
 }
 
 StatementResult Store::updatePrize(qint64 id, const PrizeInput& prize) {
-    return run({QStringLiteral(" update tb_Prize set "),
-                QStringLiteral(" Title =") + quoteSql(prize.title) + QLatin1Char(','),
-                QStringLiteral(" AllNum =") + QString::number(prize.allNum) + QLatin1Char(','),
-                QStringLiteral(" PerNum =") + QString::number(prize.perNum) + QLatin1Char(','),
-                QStringLiteral(" PrizeTitle =") + quoteSql(prize.prizeTitle) + QLatin1Char(','),
-                QStringLiteral(" PicName =") + quoteSql(prize.picName),
-                QStringLiteral(" where id =") + QString::number(id)});
+    QStringList lines{
+        QStringLiteral(" update tb_Prize set "),
+        QStringLiteral(" Title =") + quoteSql(prize.title) + QLatin1Char(','),
+        QStringLiteral(" AllNum =") + QString::number(prize.allNum) + QLatin1Char(','),
+        QStringLiteral(" PerNum =") + QString::number(prize.perNum) + QLatin1Char(','),
+        QStringLiteral(" PrizeTitle =") + quoteSql(prize.prizeTitle) + QLatin1Char(','),
+        QStringLiteral(" PicName =") + quoteSql(prize.picName)};
+    const QString where = QStringLiteral(" where id =") + QString::number(id);
+    if (!databaseExtras(m_file).prizeGroups)
+        return withoutPrizeGroups(prize) ? run(lines << where)
+                                         : StatementResult{false, kNoPrizeGroups};
+    lines.last() += QLatin1Char(',');
+    lines << QStringLiteral(" Groups = ?, ExcludeGroups = ?") << where;
+    return execSql(joinSqlLines(lines), m_file,
+                   {groupText(prize.groups), groupText(prize.excludedGroups)});
 }
 
 StatementResult Store::deletePrizeAndWinners(qint64 id) {

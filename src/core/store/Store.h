@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,7 +26,17 @@ struct Prize {
     QString prizeTitle;
     QString picName;
     QString sort;
+    // Only participants of these groups may win it (none: every group), and
+    // never one of the excluded groups. Read from tb_Prize.Groups and
+    // ExcludeGroups, one name a line.
+    QStringList groups;
+    QStringList excludedGroups;
 
+    bool limited() const { return !groups.isEmpty() || !excludedGroups.isEmpty(); }
+    // The limit as the prize list and the status line name it:
+    // "仅限：市场部、研发部", "不含：行政部", both joined by "；"; empty
+    // without a limit. `isolated` keeps each name's own writing direction.
+    QString limitText(bool isolated = false) const;
     int allNumValue() const { return allNum.toInt(); }
     int perNumValue() const { return perNum.toInt(); }
     int hadNumValue() const { return hadNum.toInt(); }
@@ -42,10 +53,28 @@ enum class PrizeOrder {
 };
 
 // The next prize of the draw, and the prizes before it in the draw's order
-// that have places outstanding but cannot be drawn (see hasDrawableFigures).
+// that have places outstanding but cannot be drawn: their figures are
+// unusable (see hasDrawableFigures), or nobody of their groups may win now.
 struct NextPrize {
     std::optional<Prize> prize; // none when no drawable prize has places outstanding
     QList<Prize> skipped;
+    QList<Prize> nobodyEligible;
+};
+
+// The candidates of a round: the texts, and how many tickets each holds.
+struct CandidatePool {
+    QStringList titles;
+    // One count a text, in the same order; empty when every count is 1.
+    std::vector<int> tickets;
+    // Entries whose stored ticket count was unusable and counts as 1: the
+    // first kMaxUnusableTickets of them, and how many there are.
+    struct UnusableTickets {
+        QString title;
+        QString stored;
+    };
+    QList<UnusableTickets> unusableTickets;
+    qint64 unusableTicketCount = 0;
+    static constexpr int kMaxUnusableTickets = 20;
 };
 
 // Places freed by voids that are drawn again before the draw goes on.
@@ -61,6 +90,8 @@ struct PrizeInput {
     int perNum = 0;
     QString prizeTitle;
     QString picName;
+    QStringList groups = {};         // none: every group may win it
+    QStringList excludedGroups = {}; // groups that may not
 };
 
 // A participant entry as the participant list shows it.
@@ -183,10 +214,12 @@ public:
     // Every prize in list order (ascending Sort).
     QList<Prize> prizes() const;
     // The first drawable prize with places outstanding in `order`, with the
-    // undrawable ones passed over on the way.
-    NextPrize nextPrize(PrizeOrder order) const;
-    // The first prize, in the draw's order, with voided places to draw again.
-    std::optional<Replacement> nextReplacement(PrizeOrder order) const;
+    // undrawable ones passed over on the way. A prize limited to groups is
+    // drawable while somebody may win it (`noRepeat` as for candidates()).
+    NextPrize nextPrize(PrizeOrder order, bool noRepeat = true) const;
+    // The first prize, in the draw's order, with voided places to draw again
+    // and somebody who may win them.
+    std::optional<Replacement> nextReplacement(PrizeOrder order, bool noRepeat = true) const;
     // The prize with this id as the view shows it now; none when it is gone.
     std::optional<Prize> prize(qint64 id) const;
     StatementResult addPrize(const PrizeInput& prize);
@@ -206,6 +239,12 @@ public:
     // without a prize when `noRepeat`), in no particular order. An entry whose
     // win was voided never may, until the winners are cleared.
     QStringList candidates(bool noRepeat, const KeepAlive& keepAlive = {}) const;
+    // The candidates of a round of `prize`: only the entries of its groups,
+    // never of its excluded ones, with their tickets.
+    CandidatePool candidatePool(bool noRepeat, const Prize& prize,
+                                const KeepAlive& keepAlive = {}) const;
+    // True when somebody may win `prize` now.
+    bool hasCandidates(bool noRepeat, const Prize& prize) const;
     // Records the entries with these texts as winners of the prize, all in one
     // transaction: the whole round or nothing. The prize's places are read
     // inside that transaction, so at most the places left at that moment are
@@ -256,6 +295,8 @@ public:
     bool hasNameDetails() const;
     // Group and tickets of every entry in id order (empty without the columns).
     QList<NameDetails> nameDetails() const;
+    // The groups the entries belong to, each once, sorted; no empty name.
+    QStringList groupNames() const;
     // Sets an entry's group; an empty text stores NULL.
     StatementResult updateNameGroup(qint64 id, const QString& group);
     // Sets an entry's ticket count; the caller checks it (Tickets::parse).
@@ -325,6 +366,11 @@ private:
     StatementResult runClearing(const QString& event, const QString& prizeId,
                                 const QStringList& statements) const;
     StatementResult swapPrize(qint64 id, qint64 sort, int step) const;
+    // Fills in the groups of the prizes from tb_Prize (one statement).
+    void readPrizeGroups(QList<Prize>& prizes) const;
+    // The conditions on tb_Name of who may win `prize` (none: anyone), with
+    // the group names appended to `values`.
+    QStringList eligibleConditions(bool noRepeat, const Prize* prize, QVariantList* values) const;
     qint64 maxSort() const;
 
     QString m_file;

@@ -1,3 +1,4 @@
+#include "core/names/Tickets.h"
 #include "core/store/Schema.h"
 #include "core/store/SqlText.h"
 #include "core/store/Store.h"
@@ -34,39 +35,109 @@ QString takenBackStatement(const QString& event, const QString& nameId, const QS
 
 } // namespace
 
-QStringList Store::candidates(bool noRepeat, const KeepAlive& keepAlive) const {
-    // Only the texts, in the engine's own order: the picker chooses at random,
-    // so shuffling the pool as well would only cost time.
+QStringList Store::eligibleConditions(bool noRepeat, const Prize* prize,
+                                      QVariantList* values) const {
+    const DatabaseExtras extras = databaseExtras(m_file);
     QStringList where;
     if (noRepeat)
         where << QStringLiteral("(PrizeID is null or PrizeID = '')");
-    if (canVoid())
+    if (extras.voidMark)
         where << QStringLiteral("VoidPrizeID is null");
+    if (!prize)
+        return where;
+    auto placeholders = [values](const QStringList& groups) {
+        QStringList marks;
+        for (const QString& g : groups) {
+            marks << QStringLiteral("?");
+            *values << g;
+        }
+        return marks.join(QStringLiteral(", "));
+    };
+    if (!prize->groups.isEmpty()) {
+        if (extras.nameDetails)
+            where << QStringLiteral("GroupName in (") + placeholders(prize->groups) +
+                         QLatin1Char(')');
+        else
+            where << QStringLiteral("0"); // nobody belongs to a group
+    }
+    if (!prize->excludedGroups.isEmpty() && extras.nameDetails)
+        where << QStringLiteral("(GroupName is null or GroupName not in (") +
+                     placeholders(prize->excludedGroups) + QStringLiteral("))");
+    return where;
+}
+
+QStringList Store::candidates(bool noRepeat, const KeepAlive& keepAlive) const {
+    return candidatePool(noRepeat, Prize{}, keepAlive).titles;
+}
+
+bool Store::hasCandidates(bool noRepeat, const Prize& prize) const {
+    QVariantList values;
+    QStringList where = eligibleConditions(noRepeat, &prize, &values);
+    where << QStringLiteral("Title is not null");
+    return !query(m_file,
+                  {QStringLiteral(" select 1 "), QStringLiteral(" from tb_Name "),
+                   QStringLiteral(" where ") + where.join(QStringLiteral(" and ")),
+                   QStringLiteral(" limit 1 ")},
+                  values)
+                .atEnd();
+}
+
+CandidatePool Store::candidatePool(bool noRepeat, const Prize& prize,
+                                   const KeepAlive& keepAlive) const {
+    // Only the texts, in the engine's own order: the picker chooses at random,
+    // so shuffling the pool as well would only cost time.
+    QVariantList values;
+    const QStringList where = eligibleConditions(noRepeat, &prize, &values);
+    // A count of 1 comes as NULL, which costs next to nothing to read.
+    const bool tickets = hasNameDetails();
+    const QString columns =
+        tickets ? QStringLiteral(" select rowid, Title, nullif(Tickets, 1) as Tickets ")
+                : QStringLiteral(" select rowid, Title ");
     // Read in pieces along the row ids, so that a pool of a million names
     // keeps the screen alive in between instead of freezing it while the
     // engine reads them all. Every row is read once, whatever runs between.
     constexpr int kPiece = 50000;
-    const QString title = QStringLiteral("Title");
-    QStringList out;
+    CandidatePool out;
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         QStringList piece = where;
         piece << QStringLiteral("rowid > ") + QString::number(after);
         // Along the table itself: with the index on PrizeID the engine would
         // sort every remaining row again for each piece.
-        QueryResult r =
-            query(m_file, {QStringLiteral(" select rowid, Title "),
-                           QStringLiteral(" from tb_Name not indexed "),
-                           QStringLiteral(" where ") + piece.join(QStringLiteral(" and ")),
-                           QStringLiteral(" order by rowid limit ") + QString::number(kPiece)});
+        QueryResult r = query(m_file,
+                              {columns, QStringLiteral(" from tb_Name not indexed "),
+                               QStringLiteral(" where ") + piece.join(QStringLiteral(" and ")),
+                               QStringLiteral(" order by rowid limit ") + QString::number(kPiece)},
+                              values);
         const int rows = r.rowCount();
         for (; !r.atEnd(); r.next()) {
             after = r.fieldAsInteger(); // the row id, the first column
             // An entry without a text (NULL, stored by another client) cannot
             // be named as a winner, since a win is recorded by its text: it
             // stays out of the pool.
-            if (!r.fieldIsNull(title))
-                out << r.fieldAsString(title);
+            const QVariant& title = r.value(1);
+            if (title.isNull())
+                continue;
+            const QString text = title.typeId() == QMetaType::QString
+                                     ? title.toString()
+                                     : r.fieldAsString(QStringLiteral("Title"));
+            int count = 1;
+            if (tickets && !r.value(2).isNull()) {
+                bool valid = true;
+                count = Tickets::fromStored(r.value(2), &valid);
+                if (!valid) {
+                    if (out.unusableTickets.size() < CandidatePool::kMaxUnusableTickets)
+                        out.unusableTickets << CandidatePool::UnusableTickets{
+                            text, r.fieldAsString(QStringLiteral("Tickets"))};
+                    ++out.unusableTicketCount;
+                }
+                // The counts are kept only once one differs from 1.
+                if (count != 1 && out.tickets.empty())
+                    out.tickets.assign(size_t(out.titles.size()), 1);
+            }
+            out.titles << text;
+            if (!out.tickets.empty())
+                out.tickets.push_back(count);
         }
         if (keepAlive)
             keepAlive();

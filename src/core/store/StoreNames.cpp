@@ -186,6 +186,26 @@ QList<NameDetails> Store::nameDetails() const {
     return out;
 }
 
+QStringList Store::groupNames() const {
+    QStringList out;
+    if (!hasNameDetails())
+        return out;
+    // From one group to the next along the index on GroupName: a few steps
+    // per group instead of reading a million entries. Empty texts and NULL
+    // are no group.
+    QueryResult r =
+        query(m_file, {QStringLiteral(" with recursive g(GroupName) as ( "),
+                       QStringLiteral(" select min(GroupName) from tb_Name where GroupName > '' "),
+                       QStringLiteral(" union all select (select min(n.GroupName) from tb_Name n "
+                                      "where n.GroupName > g.GroupName) from g "),
+                       QStringLiteral(" where g.GroupName is not null) "),
+                       QStringLiteral(" select GroupName from g where GroupName is not null ")});
+    out.reserve(r.rowCount());
+    for (; !r.atEnd(); r.next())
+        out << r.fieldAsString(QStringLiteral("GroupName"));
+    return out;
+}
+
 StatementResult Store::updateNameGroup(qint64 id, const QString& group) {
     return run({QStringLiteral(" update tb_Name set "),
                 QStringLiteral(" GroupName =") +

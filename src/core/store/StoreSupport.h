@@ -12,6 +12,7 @@
 namespace StoreSupport {
 
 QueryResult query(const QString& dbFile, const QStringList& lines);
+QueryResult query(const QString& dbFile, const QStringList& lines, const QVariantList& values);
 Prize prizeFrom(const QueryResult& r);
 
 // The log's own columns: when, what, which prize, which round, which text.
@@ -36,5 +37,10 @@ std::optional<int> placesLeft(Transaction& t, const QString& prizeId);
 QString replacementDueStatement(const QString& prizeId);
 // `drawn` replacements of the prize are recorded.
 QString replacementDrawnStatement(const QString& prizeId, int drawn);
+// Group names as tb_Prize keeps them, one a line (CR LF read as well): no
+// empty name, each once, in the order given.
+QStringList groupList(const QString& text);
+// The text kept for a list of groups; NULL for none.
+QVariant groupText(const QStringList& groups);
 
 } // namespace StoreSupport

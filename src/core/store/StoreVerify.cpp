@@ -22,18 +22,6 @@ int ticketsFrom(const QString& text) {
     return ok && n >= 1 && n <= VerifyScheme::kMaxTickets ? n : 1;
 }
 
-// Group names kept one per line.
-QStringList groupsFrom(const QString& text) {
-    QStringList out;
-    for (QString g : text.split(QLatin1Char('\n'))) {
-        if (g.endsWith(QLatin1Char('\r')))
-            g.chop(1);
-        if (!g.isEmpty() && !out.contains(g))
-            out << g;
-    }
-    return out;
-}
-
 QString digits(qint64 n) {
     return QString::number(n);
 }
@@ -130,9 +118,9 @@ QList<VerifyScheme::PrizeEntry> Store::prizeEntries() const {
         p.allNum = r.fieldAsString(QStringLiteral("AllNum"));
         p.perNum = r.fieldAsString(QStringLiteral("PerNum"));
         if (allowed)
-            p.allowed = groupsFrom(r.fieldAsString(QStringLiteral("Groups")));
+            p.allowed = groupList(r.fieldAsString(QStringLiteral("Groups")));
         if (excluded)
-            p.excluded = groupsFrom(r.fieldAsString(QStringLiteral("ExcludeGroups")));
+            p.excluded = groupList(r.fieldAsString(QStringLiteral("ExcludeGroups")));
         out << p;
     }
     return out;

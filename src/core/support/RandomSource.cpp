@@ -21,4 +21,8 @@ int index(int count) {
     std::uniform_int_distribution<int> dist(0, count - 1);
     return dist(engine());
 }
+std::uint64_t below(std::uint64_t bound) {
+    std::uniform_int_distribution<std::uint64_t> dist(0, bound - 1);
+    return dist(engine());
+}
 } // namespace RandomSource

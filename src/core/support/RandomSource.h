@@ -8,4 +8,6 @@ namespace RandomSource {
 void seed(std::uint64_t seed);
 // A uniformly distributed integer in [0, count - 1]; count must be >= 1.
 int index(int count);
+// A uniformly distributed integer in [0, bound - 1]; bound must be >= 1.
+std::uint64_t below(std::uint64_t bound);
 } // namespace RandomSource

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -90,6 +91,15 @@ void PrizeEditDialog::buildControls() {
     openFolderButton->setToolTip(QStringLiteral("打开【奖品图片】文件夹"));
     auto* refreshListButton = new QPushButton(QStringLiteral("刷新图片列表"), this);
     refreshListButton->setObjectName(QStringLiteral("btnRefreshPicList"));
+    // Nothing ticked: every group may win the prize.
+    m_groupsList = new QListWidget(this);
+    m_groupsList->setObjectName(QStringLiteral("lstGroups"));
+    m_groupsList->setToolTip(QStringLiteral("不勾选任何部门即全部部门参与"));
+    m_excludeGroupsList = new QListWidget(this);
+    m_excludeGroupsList->setObjectName(QStringLiteral("lstExcludeGroups"));
+    m_excludeGroupsList->setToolTip(QStringLiteral("勾选的部门不参与本奖项"));
+    for (QListWidget* l : {m_groupsList, m_excludeGroupsList})
+        l->setFixedHeight(90);
     m_prizeTimesLabel = redLabel(this, "lblPrizeTimes", QStringLiteral("暂无说明"));
     m_prizeTimesLabel->setWordWrap(true);
     m_msgLabel = redLabel(this, "lblMsg", QString(12, QLatin1Char(' ')));
@@ -121,6 +131,17 @@ void PrizeEditDialog::buildControls() {
     fields->addWidget(m_picNameCombo, row++, 1, 1, 2);
     fields->addWidget(openFolderButton, row, 1);
     fields->addWidget(refreshListButton, row++, 2);
+    auto groupsRow = [&](const QString& caption, QListWidget* list) {
+        auto* label = makeLabel(this, caption);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(list, row++, 1, 1, 2);
+    };
+    groupsRow(QStringLiteral("参与部门:"), m_groupsList);
+    auto* allGroupsHint = new QLabel(QStringLiteral("不勾选任何部门即全部部门参与"), this);
+    allGroupsHint->setObjectName(QStringLiteral("lblGroupsHint"));
+    fields->addWidget(allGroupsHint, row++, 1, 1, 2);
+    groupsRow(QStringLiteral("排除部门:"), m_excludeGroupsList);
     auto* explainCaption = makeLabel(this, QStringLiteral("抽奖说明:"));
     explainCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     fields->addWidget(explainCaption, row, 0);
@@ -146,10 +167,12 @@ void PrizeEditDialog::buildControls() {
     setTabOrder(m_prizeTitleEdit, m_picNameCombo);
     setTabOrder(m_picNameCombo, openFolderButton);
     setTabOrder(openFolderButton, refreshListButton);
-    setTabOrder(refreshListButton, m_saveButton);
+    setTabOrder(refreshListButton, m_groupsList);
+    setTabOrder(m_groupsList, m_excludeGroupsList);
+    setTabOrder(m_excludeGroupsList, m_saveButton);
     setTabOrder(m_saveButton, cancelButton);
     m_titleEdit->setFocus();
-    setFixedSize(660, 340);
+    setFixedSize(660, 500);
 
     // Esc must close the window whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>())
@@ -298,9 +321,35 @@ void PrizeEditDialog::showChosenPicture() {
     showPicture(chosenPicName());
 }
 
+void PrizeEditDialog::fillGroupLists(const QStringList& allowed, const QStringList& excluded) {
+    QStringList names = m_store.groupNames();
+    for (const QStringList* kept : {&allowed, &excluded})
+        for (const QString& g : *kept)
+            if (!names.contains(g))
+                names << g;
+    for (auto [list, ticked] :
+         {std::pair{m_groupsList, &allowed}, {m_excludeGroupsList, &excluded}}) {
+        list->clear();
+        for (const QString& g : std::as_const(names)) {
+            auto* item = new QListWidgetItem(g, list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(ticked->contains(g) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+QStringList PrizeEditDialog::checkedGroups(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
+    return out;
+}
+
 void PrizeEditDialog::startAdding() {
     m_editedId.reset();
     m_saveButton->setText(kAddCaption);
+    fillGroupLists({}, {});
 }
 
 void PrizeEditDialog::startEditing(const QStringList& prizeRow) {
@@ -312,6 +361,11 @@ void PrizeEditDialog::startEditing(const QStringList& prizeRow) {
     m_prizeTitleEdit->setText(prizeRow.value(6));
     selectComboItem(m_picNameCombo, prizeRow.value(7));
     showPicture(prizeRow.value(7));
+    // The groups are not in the grid row: read with the prize as stored now.
+    const std::optional<Prize> stored =
+        m_editedId && *m_editedId > 0 ? m_store.prize(*m_editedId) : std::optional<Prize>();
+    fillGroupLists(stored ? stored->groups : QStringList(),
+                   stored ? stored->excludedGroups : QStringList());
 }
 
 void PrizeEditDialog::resetPrizeFields() {
@@ -323,6 +377,8 @@ void PrizeEditDialog::resetPrizeFields() {
     m_prizeTitleEdit->clear();
     m_picNameCombo->setCurrentIndex(-1);
     m_prizeImage->clear();
+    for (QListWidget* l : {m_groupsList, m_excludeGroupsList})
+        l->clear();
 }
 
 bool PrizeEditDialog::savePrize() {
@@ -336,7 +392,13 @@ bool PrizeEditDialog::savePrize() {
         m_msgLabel->setText(QStringLiteral("请输入奖项名称！"));
         return false;
     }
-    const PrizeInput prize{title, allNum, perNum, m_prizeTitleEdit->text(), chosenPicName()};
+    const PrizeInput prize{title,
+                           allNum,
+                           perNum,
+                           m_prizeTitleEdit->text(),
+                           chosenPicName(),
+                           checkedGroups(m_groupsList),
+                           checkedGroups(m_excludeGroupsList)};
     StatementResult stored;
     if (!m_editedId) {
         stored = m_store.addPrize(prize);
@@ -350,7 +412,7 @@ bool PrizeEditDialog::savePrize() {
         }
         if (allNum < current->hadNumValue()) {
             m_msgLabel->setText(QStringLiteral("中奖名额不能小于已抽出的中奖人数（") +
-                              current->hadNum + QStringLiteral("名）！"));
+                                current->hadNum + QStringLiteral("名）！"));
             return false;
         }
         stored = m_store.updatePrize(*m_editedId, prize);

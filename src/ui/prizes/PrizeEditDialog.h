@@ -10,6 +10,7 @@ class Store;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QToolButton;
 
@@ -58,6 +59,10 @@ private:
     bool closeOnEscape(int key);
     void showPicture(const QString& picName);
     QString chosenPicName() const;
+    // Lists the groups present (and those of `allowed` and `excluded` that
+    // nobody belongs to any more), ticking the given ones.
+    void fillGroupLists(const QStringList& allowed, const QStringList& excluded);
+    static QStringList checkedGroups(const QListWidget* list);
     // Reads the whole number of a box; on failure puts the reason into `error`.
     static bool readNumber(const QLineEdit* edit, const QString& emptyText,
                            const QString& invalidText, int* value, QString* error);
@@ -71,6 +76,8 @@ private:
     UpDown* m_ud2 = nullptr;
     QLineEdit* m_prizeTitleEdit = nullptr;
     QComboBox* m_picNameCombo = nullptr;
+    QListWidget* m_groupsList = nullptr;
+    QListWidget* m_excludeGroupsList = nullptr;
     QLabel* m_prizeTimesLabel = nullptr;
     QLabel* m_msgLabel = nullptr;
     QPushButton* m_saveButton = nullptr;

@@ -30,6 +30,8 @@ constexpr int kIdCell = 1;
 constexpr int kTitleCell = 2;
 constexpr int kSortCell = 8;
 constexpr int kPrizeRowCells = 9;
+// Beside the prize row: who may win it ("仅限：市场部、研发部"; empty for all).
+constexpr int kLimitCell = 9;
 const QString kOptionNotSaved = QStringLiteral("无法写入配置文件，此设置未保存！");
 const QString kListNotLoaded = QStringLiteral("奖项列表没有刷新");
 
@@ -195,6 +197,7 @@ void PrizeListDialog::initColumns() {
     m_list->addColumn(QStringLiteral("奖品名称"), 150, true);
     m_list->addColumn(QStringLiteral("奖品图片"), 150, true);
     m_list->addColumn(QStringLiteral("排序"), 45, false);
+    m_list->addColumn(QStringLiteral("参与部门"), 200, true);
     m_list->endUpdate();
 }
 
@@ -304,6 +307,7 @@ void PrizeListDialog::reloadGrid() {
                                  p.sort};
         for (int i = 0; i < kPrizeRowCells; ++i)
             m_list->setCell(i, n, cells[i]);
+        m_list->setCell(kLimitCell, n, p.limitText());
     }
     m_list->endUpdate();
 }
