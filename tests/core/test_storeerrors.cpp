@@ -51,6 +51,9 @@ private Q_SLOTS:
             << Schema::damagedFileText("/x/Data.dll", "row 3 missing") << StoreFault::Damaged;
         QTest::newRow("a refused value")
             << detail(19, "Abort due to contraint violation", "refused") << StoreFault::Other;
+        QTest::newRow("the list locked by a verifiable draw")
+            << detail(19, "Abort due to contraint violation", "公证抽奖进行中，名单已锁定")
+            << StoreFault::ListLocked;
         QTest::newRow("no code at all")
             << QStringLiteral("Table is at End of File") << StoreFault::Other;
     }
@@ -77,6 +80,13 @@ private Q_SLOTS:
         QFETCH(QString, advice);
         QCOMPARE(storeFailureText("奖项没有删除", engine),
                  "奖项没有删除。" + advice + "\n\n" + engine);
+    }
+
+    void aLockedListSaysWhatToDoFirst() {
+        QCOMPARE(storeFailureText("名单没有保存", detail(19, "Abort due to contraint violation",
+                                                         "公证抽奖进行中，名单已锁定")),
+                 QStringLiteral("名单没有保存。公证抽奖进行中，名单已锁定。请先在抽奖界面的右键菜单"
+                                "中选择“公布抽奖证明…”，再修改名单。"));
     }
 
     void aTextOfTheProgramsOwnNeedsNoAdvice() {

@@ -166,6 +166,16 @@ private Q_SLOTS:
         // A void in the participant list, then its replacement.
         NameListWindow& list = *root->nameList();
         list.show();
+        // The list is locked: a participant cannot be deleted.
+        list.adapter()->selectRow(0, true);
+        Dialogs::Script::answerYes(true);
+        child<QPushButton>(list, "btnDelete")->click();
+        QCOMPARE(Dialogs::Script::texts(Kind::Error),
+                 QStringList{
+                     QStringLiteral("参选人没有删除。公证抽奖进行中，名单已锁定。请先在抽奖界面的"
+                                    "右键菜单中选择“公布抽奖证明…”，再修改名单。")});
+        QCOMPARE(env.scalar("select count(*) from tb_Name"), QStringLiteral("12"));
+        Dialogs::Script::clear();
         child<QPushButton>(list, "btnLucky")->click();
         list.adapter()->selectRow(0, true);
         const QString voided = list.adapter()->cell(2, 0);

@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 
 StoreFault storeFault(const QString& engineText) {
+    // The data file's own refusal while a verifiable draw is open.
+    if (engineText.contains(QStringLiteral("公证抽奖进行中，名单已锁定")))
+        return StoreFault::ListLocked;
     static const QRegularExpression codePattern(QStringLiteral("Error \\[(\\d+)\\]"));
     const QRegularExpressionMatch match = codePattern.match(engineText);
     if (match.hasMatch()) {
@@ -47,6 +50,9 @@ QString storeFaultAdvice(StoreFault fault) {
         return QStringLiteral("数据文件或它所在的文件夹不能写入，请检查写入权限后再试一次。");
     case StoreFault::Damaged:
         return QStringLiteral("数据文件已损坏，请关闭程序，用备份替换数据文件后再启动。");
+    case StoreFault::ListLocked:
+        return QStringLiteral("公证抽奖进行中，名单已锁定。请先在抽奖界面的右键菜单中选择"
+                              "“公布抽奖证明…”，再修改名单。");
     case StoreFault::Other:
         break;
     }
@@ -59,6 +65,8 @@ QString storeFailureText(const QString& notDone, const QString& engineText) {
     const bool ownText = !engineText.isEmpty() && engineText[0].unicode() >= 0x4e00 &&
                          engineText[0].unicode() <= 0x9fff;
     QString text = notDone + QStringLiteral("。");
+    if (storeFault(engineText) == StoreFault::ListLocked)
+        return text + storeFaultAdvice(StoreFault::ListLocked); // nothing to look up
     if (!ownText)
         text += storeFaultAdvice(storeFault(engineText));
     if (!engineText.isEmpty())

@@ -4,10 +4,11 @@
 
 // What went wrong with the data file, as far as the user can act on it.
 enum class StoreFault {
-    Locked,   // another program holds the file
-    Full,     // the disk is full
-    ReadOnly, // the file or its folder cannot be written
-    Damaged,  // the file is damaged or no database of this program
+    Locked,     // another program holds the file
+    Full,       // the disk is full
+    ReadOnly,   // the file or its folder cannot be written
+    Damaged,    // the file is damaged or no database of this program
+    ListLocked, // a verifiable draw is open: the participants may not change
     Other,
 };
 
