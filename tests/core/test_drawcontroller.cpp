@@ -188,8 +188,8 @@ private Q_SLOTS:
                                      "请在“第二步：设置名单”中添加名单。"}
             << QStringList{"cue:Rolling", "cue:Stopped"};
         QTest::newRow("nobody left: the last winner leaves the screen")
-            << "allwon" << QStringList{"space", "space", "tick", "space", "space"} << none << Ready
-            << 1
+            << "allwon" << QStringList{"space", "space", "tick", "space", "space", "space"} << none
+            << Ready << 1
             << QStringList{"winners:1",
                            "status:准备抽取 一等奖，本轮抽取 1 名（第2轮 / 总2轮，已抽1名 / 共 "
                            "2名）",
@@ -199,7 +199,18 @@ private Q_SLOTS:
             << QStringList{};
         QTest::newRow("rolling, space: recorded, next prize ready")
             << "two" << QStringList{"space", "space", "tick", "space"} << none << Ready << 2
-            << QStringList{"cue:Stopped", "winners:2", ready1} << QStringList{"message:"};
+            << QStringList{"cue:Stopped", "winners:2",
+                           "status:三等奖 第1轮中奖 2 名（已抽2名 / 共 2名），请按空格键继续"}
+            << QStringList{"message:", "status:准备抽取 一等奖"};
+        // The winners keep their round's name until the next Space brings
+        // the next prize on; the Space after starts it.
+        QTest::newRow("after a stop, space: the next prize comes on")
+            << "two" << QStringList{"space", "space", "tick", "space", "space"} << none << Ready
+            << 2
+            << QStringList{"winners:2",
+                           "status:三等奖 第1轮中奖 2 名（已抽2名 / 共 2名），请按空格键继续",
+                           "prompt", ready1}
+            << QStringList{};
         QTest::newRow("record fails: picks kept, next space records them")
             << "two" << QStringList{"space", "space", "tick", "fail", "space"} << none << Failed
             << 0
@@ -209,37 +220,41 @@ private Q_SLOTS:
             << QStringList{"winners:2"};
         QTest::newRow("record fails, then succeeds")
             << "two" << QStringList{"space", "space", "tick", "fail", "space", "heal", "space"}
-            << none << Ready << 2 << QStringList{"message:", "winners:2", ready1} << QStringList{};
+            << none << Ready << 2
+            << QStringList{"message:", "winners:2",
+                           "status:三等奖 第1轮中奖 2 名（已抽2名 / 共 2名），请按空格键继续"}
+            << QStringList{};
         QTest::newRow("failed record: no tick changes the picks")
             << "two" << QStringList{"space", "space", "tick", "fail", "space", "tick", "tick"}
             << none << Failed << 0 << QStringList{"message:"} << QStringList{};
         // After the last stop the winners stay up with the true figures; the
         // question waits for the next Space.
         QTest::newRow("last stop: no question over the winners")
-            << "two" << QStringList{"space", "space", "tick", "space", "space", "tick", "space"}
+            << "two"
+            << QStringList{"space", "space", "tick", "space", "space", "space", "tick", "space"}
             << none << AllDrawn << 3
             << QStringList{"winners:1", "status:一等奖 已抽1名 / 共 "
                                         "1名。全部奖项已抽取完毕，请按空格键显示抽奖结果"}
-            << QStringList{"ask:", "prompt"};
+            << QStringList{"ask:"};
         QTest::newRow("all drawn, space, answer No: winners stay")
-            << "two"
-            << QStringList{"space", "space", "tick", "space", "space", "tick", "space", "space"}
+            << "two" << QStringList{"space", "space", "tick",  "space", "space",
+                                    "space", "tick",  "space", "space"}
             << QList<bool>{false} << AllDrawn << 3
             << QStringList{"winners:1", "ask:已经抽奖完毕，是否显示所有抽奖结果？"}
-            << QStringList{"prompt", "results"};
+            << QStringList{"results"};
         QTest::newRow("all drawn, space, answer Yes: results with their cue")
-            << "two"
-            << QStringList{"space", "space", "tick", "space", "space", "tick", "space", "space"}
+            << "two" << QStringList{"space", "space", "tick",  "space", "space",
+                                    "space", "tick",  "space", "space"}
             << QList<bool>{true} << Results << 3
             << QStringList{"ask:已经抽奖完毕，是否显示所有抽奖结果？", "results", "cue:Results"}
             << QStringList{};
         QTest::newRow("results, space: asks to show them again")
             << "two" << QStringList{"space", "space", "tick",  "space", "space",
-                                    "tick",  "space", "space", "space"}
+                                    "space", "tick",  "space", "space", "space"}
             << QList<bool>{true, false} << Results << 3
             << QStringList{"results", "ask:已经抽奖完毕，是否显示抽奖结果？"} << QStringList{};
         QTest::newRow("results, return, space: back to the draw")
-            << "two" << QStringList{"space", "space", "tick",  "space",  "space",
+            << "two" << QStringList{"space", "space", "tick",  "space",  "space", "space",
                                     "tick",  "space", "space", "return", "space"}
             << QList<bool>{true, false} << AllDrawn << 3
             << QStringList{"results", "cue-stop", "results-left", "cue:Stopped",
@@ -247,7 +262,7 @@ private Q_SLOTS:
             << QStringList{};
         QTest::newRow("results, return: state says back from results")
             << "two" << QStringList{"space", "space", "tick",  "space", "space",
-                                    "tick",  "space", "space", "return"}
+                                    "space", "tick",  "space", "space", "return"}
             << QList<bool>{true} << Back << 3 << QStringList{"results-left", "titles:1"}
             << QStringList{};
         QTest::newRow("return while rolling does nothing")
@@ -272,8 +287,8 @@ private Q_SLOTS:
                            "。"}
             << QStringList{"info:", "prompt"};
         QTest::newRow("restart from the results view")
-            << "two" << QStringList{"space", "space", "tick",  "space",  "space",
-                                    "tick",  "space", "space", "restart"}
+            << "two" << QStringList{"space", "space", "tick",  "space", "space",
+                                    "space", "tick",  "space", "space", "restart"}
             << QList<bool>{true, true} << Ready << 0
             << QStringList{"results", "results-left", "info:", ready3} << QStringList{};
         // Winners cleared elsewhere leave the screen.
@@ -284,8 +299,8 @@ private Q_SLOTS:
             << "two" << QStringList{"space", "space", "tick", "cleared", "space"} << none << Ready
             << 2 << QStringList{"winners:2"} << QStringList{"prompt"};
         QTest::newRow("cleared during the results: they are updated")
-            << "two" << QStringList{"space", "space", "tick",  "space",  "space",
-                                    "tick",  "space", "space", "cleared"}
+            << "two" << QStringList{"space", "space", "tick",  "space", "space",
+                                    "space", "tick",  "space", "space", "cleared"}
             << QList<bool>{true} << Results << 0 << QStringList{"results", "results-updated"}
             << QStringList{};
         // While a list window stores names, the draw takes no key.
@@ -381,6 +396,7 @@ private Q_SLOTS:
         // Repeats allowed and the prize hidden, changed without any reload.
         env.writeConfig("[Main]\nHidePrizeNameAndPic=1\nNotAllowRepeat=0\n");
         view.log.clear();
+        draw.step(); // the next round comes on
         draw.step();
         QCOMPARE(draw.state(), DrawState::Rolling);
         QVERIFY2(view.log.contains("prize:-"), qPrintable(view.log.join('\n')));

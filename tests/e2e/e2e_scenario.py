@@ -118,6 +118,8 @@ class Scenario:
 
     def selectPrize(self, prize, round_count, current_round, total_rounds, had):
         """Space in Idle (or after a stop): the status line announces the next round."""
+        if ui.ROUND_SHOWN in (ui.statusLine(self.d) or ""):
+            ui.pressSpace(self.d)  # the last round's winners leave; the next round comes on
         ui.waitForStatus(self.d, ui.readyStatus(prize["title"], round_count, current_round,
                                                 total_rounds, had, prize["all"]))
 

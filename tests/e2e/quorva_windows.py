@@ -22,6 +22,8 @@ ERROR = "错误"
 COMMITMENT = "抽奖承诺"
 
 READY_PROMPT = "请按空格键开始抽奖"
+# The end of the status line while a round's winners are up.
+ROUND_SHOWN = "请按空格键继续"
 ALL_DRAWN_QUESTION = "已经抽奖完毕，是否显示所有抽奖结果？"
 RESTART_QUESTION = "执行此操作将清除所有中奖记录，且不能恢复！是否继续执行？"
 RESTART_DONE = "已经清空全部中奖记录，请重新抽奖！"
@@ -51,7 +53,8 @@ def statusLine(d):
     """The status line while a prize is selected ("准备抽取 …" or "正在抽取 …"),
     or once every prize is drawn."""
     for text in d.labelTexts(MAIN):
-        if text.startswith(("准备抽取 ", "正在抽取 ", "准备补抽 ", "正在补抽 ")) or "全部奖项已抽取完毕" in text:
+        if (text.startswith(("准备抽取 ", "正在抽取 ", "准备补抽 ", "正在补抽 "))
+                or "全部奖项已抽取完毕" in text or ROUND_SHOWN in text):
             return text
     return None
 
@@ -114,7 +117,7 @@ def stopRound(d, expected_count):
 
     def settled():
         status = statusLine(d) or ""
-        return (status.startswith("准备抽取 ") or "全部奖项已抽取完毕" in status
+        return (ROUND_SHOWN in status or "全部奖项已抽取完毕" in status
                 or d.findWindow(CONFIRM) is not None)
 
     waitFor("the round to be recorded", settled)

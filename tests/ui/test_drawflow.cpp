@@ -114,6 +114,15 @@ private Q_SLOTS:
         const int perRound[] = {3, 3, 3, 1};
         QSet<QString> all;
         for (int round = 0; round < 4; ++round) {
+            if (round > 0) {
+                // The winners keep their round's name until Space brings the next round on.
+                QCOMPARE(
+                    child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
+                    QStringLiteral("一等奖 第%1轮中奖 3 名（已抽%2名 / 共 10名），请按空格键继续")
+                        .arg(round)
+                        .arg(round * 3));
+                space(frm);
+            }
             QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), lines[round]);
             QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->x(),
                      (frm.width() - child<AutoLabel>(frm, "lblCurrentPrize")->width()) / 2);
@@ -333,6 +342,7 @@ private Q_SLOTS:
         space(frm);
         QCOMPARE(winnersOf(env, a), QSet<QString>({"solo"}));
         QCOMPARE(QString::number(frm.session().prize().id), b);
+        space(frm); // the next round comes on
         space(frm);
         waitForPicks(frm, 1);
         space(frm);
@@ -368,6 +378,7 @@ private Q_SLOTS:
         QCOMPARE(shownSet(frm), QSet<QString>({"N1", "N2", "N3", "N4", "N5"}));
         space(frm);
         QCOMPARE(winnersOf(env, id).size(), 5);
+        space(frm); // the next round comes on
         QCOMPARE(
             child<AutoLabel>(frm, "lblCurrentPrize")->rawText(),
             QStringLiteral("准备抽取 八人奖，本轮抽取 3 名（第1轮 / 总1轮，已抽5名 / 共 8名）"));
@@ -423,6 +434,7 @@ private Q_SLOTS:
         waitForPicks(frm, 2);
         space(frm); // round 1 recorded
         QCOMPARE(winnersOf(env, id).size(), 2);
+        space(frm); // round 2 comes on
         const QString status = child<AutoLabel>(frm, "lblCurrentPrize")->rawText();
         space(frm);
         space(frm); // stopped at once: the picks on screen belong to round 1
@@ -868,6 +880,8 @@ private Q_SLOTS:
         const int rounds = drawAll ? 2 : 1;
         space(frm);
         for (int i = 0; i < rounds; ++i) {
+            if (i > 0)
+                space(frm); // the next round comes on
             space(frm);
             waitForPicks(frm, i == 0 ? 3 : 2);
             space(frm);
@@ -1187,7 +1201,8 @@ private Q_SLOTS:
         QCOMPARE(p->history().last(), cue(env, "抽奖停止.mp3"));
         p->simulateEndOfMedia(); // the stop sound plays once
         QCOMPARE(p->history().last(), cue(env, "抽奖停止.mp3"));
-        space(frm); // the next round cuts a stop sound off
+        space(frm); // the next round comes on
+        space(frm); // its start cuts a stop sound off
         QCOMPARE(p->history().last(), cue(env, "抽奖进行中.mp3"));
         waitForPicks(frm, 1);
         space(frm); // last stop

@@ -136,8 +136,8 @@ private Q_SLOTS:
                       << rectOf(child<AutoLabel>(frm, "lblPrizeCount"));
             // The prize stands inside the screen, clear of the titles.
             for (const QRect& r : obstacles) {
-                QVERIFY(QRect(QPoint(0, 0), QPoint(frm.width() - 1,
-                                                   child<QLabel>(frm, "imgBottom")->y() - 1))
+                QVERIFY(QRect(QPoint(0, 0),
+                              QPoint(frm.width() - 1, child<QLabel>(frm, "imgBottom")->y() - 1))
                             .contains(r));
                 for (const char* title : {"lblMainTitle", "lblSubTitle"})
                     QVERIFY(!r.intersects(rectOf(child<AutoLabel>(frm, title))));
@@ -209,6 +209,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, last);
 
+        space(frm); // the next round comes on
         space(frm);
         QCOMPARE(holdNextPicks(frm).size(), 20);
         const QList<AutoLabel*> labels = pickLabels(frm);

@@ -113,6 +113,7 @@ private Q_SLOTS:
             QCOMPARE(QFontInfo(l->font()).pixelSize(), size);
         }
         // The next round rolls in the rolling colour again.
+        space(frm); // it comes on
         space(frm);
         waitForTick(frm);
         for (AutoLabel* l : pickLabels(frm))
@@ -175,7 +176,8 @@ private Q_SLOTS:
             QVERIFY(!l->geometry().intersects(pool->geometry()));
         space(frm); // stop
         QVERIFY(!pool->isVisible());
-        space(frm); // the next round: the winners have left the pool
+        space(frm); // the next round comes on
+        space(frm); // and rolls: the winners have left the pool
         QCOMPARE(pool->rawText(), QStringLiteral("参与抽奖 3 人"));
     }
 
@@ -285,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(child<AutoLabel>(frm, "lblCurrentPrize")->rawText(), status);
         QCOMPARE(sorted(env.column("select Title from tb_Name where PrizeID is not null")),
                  recorded);
-        // The next Space is an ordinary one: the next round rolls.
+        // The next Spaces are ordinary ones: the next round comes on and rolls.
+        space(frm);
         space(frm);
         QCOMPARE(frm.state(), DrawState::Rolling);
     }

@@ -48,6 +48,8 @@ QStringList expectedWinners(qint64 prizeId, int announced) {
 // exactly the draw's winners in the order the commitment gives them.
 void drawRound(DrawScreen& frm, qint64 prizeId, int count) {
     QCOMPARE(frm.state(), DrawState::Ready);
+    if (!QString(status(frm)).contains(QStringLiteral("准备")))
+        space(frm); // the last round's winners are up: the next round comes on
     space(frm);
     QCOMPARE(frm.state(), DrawState::Rolling);
     // Asked once the round runs: its start records the prizes as they are.
@@ -139,7 +141,9 @@ private Q_SLOTS:
 
         drawRound(*frm, first, 3);
         drawRound(*frm, second, 2);
-        QVERIFY(status(*frm).endsWith(QStringLiteral(" · 第 3 次抽取")));
+        QVERIFY(status(*frm).endsWith(QStringLiteral(" · 第 2 次抽取"))); // the draw shown
+        space(*frm);
+        QVERIFY(status(*frm).endsWith(QStringLiteral(" · 第 3 次抽取"))); // the next one
         drawRound(*frm, second, 2);
 
         // A restart would take away winners the proof counts.
@@ -170,10 +174,13 @@ private Q_SLOTS:
         list.adapter()->selectRow(0, true);
         Dialogs::Script::answerYes(true);
         child<QPushButton>(list, "btnDelete")->click();
-        QCOMPARE(Dialogs::Script::texts(Kind::Error),
-                 QStringList{
-                     QStringLiteral("参选人没有删除。公证抽奖进行中，名单已锁定。请先在抽奖界面的"
-                                    "右键菜单中选择“公布抽奖证明…”，再修改名单。")});
+        // "参选人没有删除" or, for a winner, "中奖者没有删除"; then why and what to do.
+        const QStringList refused = Dialogs::Script::texts(Kind::Error);
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused[0].endsWith(
+                     QStringLiteral("没有删除。公证抽奖进行中，名单已锁定。请先在抽奖界面"
+                                    "的右键菜单中选择“公布抽奖证明…”，再修改名单。")),
+                 qPrintable(refused[0]));
         QCOMPARE(env.scalar("select count(*) from tb_Name"), QStringLiteral("12"));
         Dialogs::Script::clear();
         child<QPushButton>(list, "btnLucky")->click();

@@ -77,7 +77,10 @@ void DrawController::step() {
         return;
     switch (m_session.state()) {
     case DrawState::Ready:
-        startRound();
+        if (m_showingRound)
+            moveOn();
+        else
+            startRound();
         return;
     case DrawState::Rolling:
     case DrawState::RecordFailed:
@@ -136,7 +139,9 @@ void DrawController::showStatus(const QString& text, bool centred) {
     // and each round's number with the published proof.
     QString tag = QStringLiteral("　公证抽奖 ") + verify.shortCode();
     if (verify.confirmed())
-        tag += QStringLiteral(" · 第 ") + QString::number(verify.nextDrawNumber()) +
+        // The draw shown, or the one about to be drawn.
+        tag += QStringLiteral(" · 第 ") +
+               QString::number(verify.nextDrawNumber() - (m_showingRound ? 1 : 0)) +
                QStringLiteral(" 次抽取");
     else
         tag += QStringLiteral("（待确认）");
@@ -147,7 +152,16 @@ void DrawController::verifyChanged() {
     showStatus(m_status, false);
 }
 
-void DrawController::select(bool askedFor) {
+void DrawController::moveOn() {
+    m_showingRound = false;
+    m_view.showReadyPrompt();
+    select(true);
+    if (m_session.state() == DrawState::Ready)
+        m_view.showPrize(m_session.options().hidePrize ? nullptr : &m_session.prize());
+}
+
+void DrawController::select(bool askedFor, bool showNext) {
+    m_showingRound = false;
     // A selection in the middle of a round lets it roll on, but the next
     // Space starts a new round: the running one is over.
     const auto settle = qScopeGuard(
@@ -172,13 +186,15 @@ void DrawController::select(bool askedFor) {
     case DrawSession::Selection::Ready:
         m_canShowResults = false;
         updateMenu();
-        showStatus(m_session.statusLine(), true);
+        if (showNext)
+            showStatus(m_session.statusLine(), true);
         m_view.showTitles(true);
         return;
     case DrawSession::Selection::AllDrawn:
         m_canShowResults = true;
         updateMenu();
-        m_view.showPrize(nullptr);
+        if (askedFor) // after the last stop the prize stays beside its winners
+            m_view.showPrize(nullptr);
         if (askedFor && m_view.ask(kAllDrawnQuestion, false))
             showAllResults();
         return;
@@ -289,17 +305,36 @@ void DrawController::stopRound() {
         showStatus(parts.join(QStringLiteral("；")) + QStringLiteral("。请按空格键继续"), true);
         return;
     }
-    select(false);
+    const QString shownRound =
+        m_session.replacementRound()
+            ? QStringLiteral(" 补抽")
+            : QStringLiteral(" 第") + QString::number(before.currentRound()) + QStringLiteral("轮");
+    select(false, false);
+    const int drawn = before.hadNum + int(stop.recorded.size());
     if (m_session.state() == DrawState::AllDrawn) {
         // The last winners stay up with their true figures; the question
         // about the results comes with the next Space.
-        const int drawn = before.hadNum + int(stop.recorded.size());
         showStatus(title + QStringLiteral(" 已抽") + QString::number(drawn) +
                        QStringLiteral("名 / 共 ") + QString::number(before.allNum) +
                        QStringLiteral("名。全部奖项已抽取完毕，请按空格键显示抽奖结果"),
                    true);
         m_view.showTitles(true);
+        return;
     }
+    if (m_session.state() != DrawState::Ready)
+        return;
+    if (stop.recorded.isEmpty()) {
+        // Stopped before a name rolled: nothing to show, the round is ready again.
+        showStatus(m_session.statusLine(), true);
+        return;
+    }
+    // The winners on the screen keep their round's name until the next Space.
+    m_showingRound = true;
+    showStatus(title + shownRound + QStringLiteral("中奖 ") +
+                   QString::number(stop.recorded.size()) + QStringLiteral(" 名（已抽") +
+                   QString::number(drawn) + QStringLiteral("名 / 共 ") +
+                   QString::number(before.allNum) + QStringLiteral("名），请按空格键继续"),
+               true);
 }
 
 void DrawController::showAllResults() {
@@ -387,6 +422,7 @@ void DrawController::winnersChanged() {
             m_rolling = false;
         }
         m_view.showReadyPrompt();
+        m_view.showPrize(nullptr);
         select(false);
         return;
     }

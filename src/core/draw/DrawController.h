@@ -58,7 +58,10 @@ public:
     static constexpr quint64 kRepeatGap = 15;
 
 private:
-    void select(bool askWhenAllDrawn);
+    // `showNext`: a prize made ready shows its status line.
+    void select(bool askWhenAllDrawn, bool showNext = true);
+    // The next prize, selected at the stop, comes on the screen.
+    void moveOn();
     void startRound();
     void stopRound();
     void showAllResults();
@@ -76,6 +79,9 @@ private:
     bool m_rolling = false;
     bool m_resultsView = false;
     bool m_canShowResults = true;
+    // A round's winners are up: the status line names that round, and the
+    // next Space brings the next prize on (it is already selected).
+    bool m_showingRound = false;
     QString m_status;
     // Space: held down, the press that began the hold counts, when the last
     // release and the last counted step happened.
