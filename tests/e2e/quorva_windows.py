@@ -135,14 +135,12 @@ def _still(d):
     return first if first and shownNames(d) == first else None
 
 
-def exportDrawLog(d, path):
-    """导出抽奖记录 in the draw screen's menu; the save dialog gets the full path.
-
-    The dialog opens with its name field focused; the path is typed over the
-    proposed name and Enter saves. Returns once the file is there.
-    """
+def saveThroughMenu(d, item_text, path):
+    """A menu item of the draw screen that opens a save dialog; the dialog gets
+    the full path. The dialog opens with its name field focused; the path is
+    typed over the proposed name and Enter saves."""
     before = set(d.windowTitles())
-    d.openMenu("导出抽奖记录")
+    d.openMenu(item_text)
     title = waitFor("the save dialog",
                     lambda: next((t for t in d.windowTitles() if t not in before), None))
     d.window(title)
@@ -151,22 +149,18 @@ def exportDrawLog(d, path):
     d.typeText(path)
     d.pressKey("Return")
     d.waitWindowGone(title)
+
+
+def exportDrawLog(d, path):
+    """导出抽奖记录 in the draw screen's menu; returns once the file is there."""
+    saveThroughMenu(d, "导出抽奖记录", path)
     waitFor(f"{path} written", lambda: os.path.isfile(path) and os.path.getsize(path) > 0)
 
 
 def publishProof(d, path):
     """公布抽奖证明… in the draw screen's menu; the save dialog gets the full path.
     Returns the text of the message that follows (the card and the file's SHA-256)."""
-    before = set(d.windowTitles())
-    d.openMenu("公布抽奖证明…")
-    title = waitFor("the save dialog",
-                    lambda: next((t for t in d.windowTitles() if t not in before), None))
-    d.window(title)
-    time.sleep(0.3)  # the name field takes the focus once the dialog is up
-    d.pressKey("ctrl+a")
-    d.typeText(path)
-    d.pressKey("Return")
-    d.waitWindowGone(title)
+    saveThroughMenu(d, "公布抽奖证明…", path)
     d.window(DONE)
     text = next((t for t in d.labelTexts(DONE) if "SHA-256" in t), "")
     d.clickButton(DONE, "确定")
