@@ -167,6 +167,36 @@ private Q_SLOTS:
         QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID = " + all), "3");
     }
 
+    // A quota per department is one prize per group sharing a title: the
+    // results stand under one heading with the groups; other prizes as before.
+    void aQuotaPerDepartmentIsOneHeadingInTheResults() {
+        TestEnv env;
+        const QString market = env.addPrize("二等奖", 2, 2, 1);
+        const QString research = env.addPrize("二等奖", 1, 1, 2);
+        env.addPrize("三等奖", 1, 1, 3);
+        addGrouped(env, {"市场部", "研发部"}, 3);
+        limit(env, market, "市场部", QString());
+        limit(env, research, "研发部", QString());
+        DrawSession s(testStore());
+        QVERIFY(drawAll(s).isEmpty());
+        const QStringList marketWon =
+            env.column("select Title from tb_Name where PrizeID = " + market + " order by id");
+        const QStringList researchWon =
+            env.column("select Title from tb_Name where PrizeID = " + research + " order by id");
+        QString text = s.resultsText("T");
+        for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)})
+            text.remove(mark);
+        const QStringList lines = text.split('\r');
+        const qsizetype at = lines.indexOf("二等奖（市场部 2名、研发部 1名）");
+        QVERIFY2(at > 0, qPrintable(text));
+        QCOMPARE(lines.count("二等奖（市场部 2名、研发部 1名）"), 1);
+        QCOMPARE(QSet<QString>(lines.begin() + at + 1, lines.begin() + at + 4),
+                 QSet<QString>(marketWon.begin(), marketWon.end()) +
+                     QSet<QString>(researchWon.begin(), researchWon.end()));
+        QCOMPARE(lines.value(at + 4), QString());
+        QCOMPARE(lines.value(at + 5), QStringLiteral("三等奖（1名）"));
+    }
+
     // The status line names the limit only where there is one.
     void theStatusLineNamesTheLimit() {
         TestEnv env;

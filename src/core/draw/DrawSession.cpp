@@ -4,6 +4,7 @@
 #include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -330,14 +331,52 @@ QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keep
     QString results;
     {
         BusyScope busy(m_busy);
-        for (const PrizeResult& p : m_store.results(keepAlive)) {
-            results += QStringLiteral("\r") + isolateText(p.title) + QStringLiteral("（") +
-                       isolateText(p.allNum) + QStringLiteral("名）") + QStringLiteral("\r");
-            if (!trimBlanks(p.prizeTitle).isEmpty())
-                results += QStringLiteral("（奖品：") + isolateText(p.prizeTitle) +
-                           QStringLiteral("）") + QStringLiteral("\r");
-            for (const QString& w : p.winners)
-                results += isolateText(w) + QStringLiteral("\r");
+        const QList<PrizeResult> all = m_store.results(keepAlive);
+        QHash<qint64, Prize> prizes;
+        for (const Prize& p : m_store.prizes())
+            prizes.insert(p.id, p);
+        auto itemLine = [](const QString& item) {
+            return trimBlanks(item).isEmpty() ? QString()
+                                              : QStringLiteral("（奖品：") + isolateText(item) +
+                                                    QStringLiteral("）") + QStringLiteral("\r");
+        };
+        for (qsizetype i = 0; i < all.size();) {
+            // Prizes sharing a title next to each other, one per group (a
+            // quota per department), stand under one heading with their groups.
+            qsizetype end = i + 1;
+            bool limited = prizes.value(all[i].id).limited();
+            for (; end < all.size() && all[end].title == all[i].title; ++end)
+                limited = limited || prizes.value(all[end].id).limited();
+            if (end - i < 2 || !limited)
+                end = i + 1;
+            QString heading;
+            if (end - i == 1) {
+                heading = isolateText(all[i].allNum) + QStringLiteral("名");
+            } else {
+                QStringList parts;
+                for (qsizetype k = i; k < end; ++k) {
+                    const Prize p = prizes.value(all[k].id);
+                    QStringList groups;
+                    for (const QString& g : p.groups)
+                        groups << isolateText(g);
+                    const QString label =
+                        groups.isEmpty() ? p.limitText(true) : groups.join(QStringLiteral("、"));
+                    parts << (label.isEmpty() ? QString() : label + QStringLiteral(" ")) +
+                                 isolateText(all[k].allNum) + QStringLiteral("名");
+                }
+                heading = parts.join(QStringLiteral("、"));
+            }
+            results += QStringLiteral("\r") + isolateText(all[i].title) + QStringLiteral("（") +
+                       heading + QStringLiteral("）") + QStringLiteral("\r");
+            for (qsizetype k = i; k < end; ++k)
+                if (!itemLine(all[k].prizeTitle).isEmpty()) {
+                    results += itemLine(all[k].prizeTitle);
+                    break;
+                }
+            for (qsizetype k = i; k < end; ++k)
+                for (const QString& w : all[k].winners)
+                    results += isolateText(w) + QStringLiteral("\r");
+            i = end;
         }
     }
     return mainTitle + QStringLiteral("\r") + QStringLiteral("抽奖结果") + QStringLiteral("\r") +

@@ -116,6 +116,7 @@ struct NameDetails {
 
 // A prize with its winners, for the results view.
 struct PrizeResult {
+    qint64 id = 0;
     QString title;
     QString allNum;
     QString prizeTitle;

@@ -210,6 +210,7 @@ QList<PrizeResult> Store::results(const KeepAlive& keepAlive) const {
             keepAlive();
         PrizeResult p;
         const QString id = prizes.fieldAsString(QStringLiteral("id"));
+        p.id = id.toLongLong();
         p.title = prizes.fieldAsString(QStringLiteral("Title"));
         p.allNum = prizes.fieldAsString(QStringLiteral("AllNum"));
         p.prizeTitle = prizes.fieldAsString(QStringLiteral("PrizeTitle"));
