@@ -83,6 +83,19 @@ std::optional<int> placesLeft(Transaction& t, const QString& prizeId) {
            places.fieldAsString(QStringLiteral("HadNum")).toInt();
 }
 
+bool beginRound(Transaction& t, const QString& prizeId, RoundRecord& out) {
+    out.result = t.begin();
+    if (!out.result)
+        return false;
+    const std::optional<int> left = placesLeft(t, prizeId);
+    if (!left) {
+        out.prizeFound = false;
+        return false;
+    }
+    out.placesLeft = *left;
+    return true;
+}
+
 QString replacementDueStatement(const QString& prizeId) {
     return joinSqlLines({QStringLiteral(" update tb_Prize "),
                          QStringLiteral(" set Replacements = ifnull(Replacements, 0) + 1 "),

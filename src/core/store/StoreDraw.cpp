@@ -153,15 +153,8 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
     try {
         const bool log = hasDrawLog();
         Transaction t(m_file);
-        out.result = t.begin();
-        if (!out.result)
+        if (!beginRound(t, prize, out))
             return out;
-        const std::optional<int> left = placesLeft(t, prize);
-        if (!left) {
-            out.prizeFound = false;
-            return out;
-        }
-        out.placesLeft = *left;
         int open = out.placesLeft;
         for (const QString& title : titles) {
             if (open <= 0)

@@ -206,11 +206,20 @@ QStringList Store::groupNames() const {
     return out;
 }
 
+namespace {
+
+// One text column of an entry; an empty text stores NULL.
+QStringList nameTextUpdate(const QString& column, qint64 id, const QString& text) {
+    return {QStringLiteral(" update tb_Name set "),
+            QLatin1Char(' ') + column + QStringLiteral(" =") +
+                (text.isEmpty() ? QStringLiteral("null") : quoteSql(text)),
+            QStringLiteral(" where id =") + QString::number(id)};
+}
+
+} // namespace
+
 StatementResult Store::updateNameGroup(qint64 id, const QString& group) {
-    return run({QStringLiteral(" update tb_Name set "),
-                QStringLiteral(" GroupName =") +
-                    (group.isEmpty() ? QStringLiteral("null") : quoteSql(group)),
-                QStringLiteral(" where id =") + QString::number(id)});
+    return run(nameTextUpdate(QStringLiteral("GroupName"), id, group));
 }
 
 StatementResult Store::updateNameTickets(qint64 id, int tickets) {
@@ -236,10 +245,7 @@ NameBatchStatements Store::prepareNameBatch(SqlBatch& batch) const {
 }
 
 StatementResult Store::updateNamePhoto(qint64 id, const QString& picName) {
-    return run({QStringLiteral(" update tb_Name set "),
-                QStringLiteral(" PicName =") +
-                    (picName.isEmpty() ? QStringLiteral("null") : quoteSql(picName)),
-                QStringLiteral(" where id =") + QString::number(id)});
+    return run(nameTextUpdate(QStringLiteral("PicName"), id, picName));
 }
 
 namespace {

@@ -32,6 +32,10 @@ QString logStatement(const QString& event, const QString& prizeId = QString(),
 // The places a prize has left, read inside the transaction that records its
 // winners; nothing when the prize is gone.
 std::optional<int> placesLeft(Transaction& t, const QString& prizeId);
+// Begins the transaction that records a round of the prize and reads its
+// places left into `out`; false when nothing can be recorded (the reason in
+// out.result, or out.prizeFound false).
+bool beginRound(Transaction& t, const QString& prizeId, RoundRecord& out);
 
 // A void frees a place that is drawn again before the draw goes on.
 QString replacementDueStatement(const QString& prizeId);

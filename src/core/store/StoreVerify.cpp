@@ -245,15 +245,8 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw, bool replacemen
     try {
         const bool log = hasDrawLog();
         Transaction t(m_file);
-        out.result = t.begin();
-        if (!out.result)
+        if (!beginRound(t, prize, out))
             return out;
-        const std::optional<int> left = placesLeft(t, prize);
-        if (!left) {
-            out.prizeFound = false;
-            return out;
-        }
-        out.placesLeft = *left;
         if (draw.winners.size() > out.placesLeft) {
             out.result = StatementResult{false, QStringLiteral("奖项名额不足")};
             return out;
