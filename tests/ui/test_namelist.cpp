@@ -120,10 +120,12 @@ private Q_SLOTS:
 
         sent.clear();
         frm.loadNameList(true);
-        QCOMPARE(sent.size(), 1);
-        QVERIFY2(sent[0].contains(" where n.PrizeID is not null ") &&
-                     sent[0].contains(" order by p.id asc ") && !sent[0].contains("Title"),
-                 qPrintable(sent[0]));
+        // The entries' ids only; the prizes are read for their headings.
+        const QStringList entries = sent.filter(" from tb_Name ");
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries[0].contains(" where n.PrizeID is not null ") &&
+                     entries[0].contains(" order by p.id asc ") && !entries[0].contains("Title"),
+                 qPrintable(entries[0]));
         setStatementObserver(nullptr);
         QCOMPARE(gridColumn(frm, 0), QStringList({"1", "2"}));
         QCOMPARE(gridColumn(frm, 2), QStringList({"Cy", "Bob"})); // by prize id
@@ -389,20 +391,37 @@ private Q_SLOTS:
     // "查找" finds by group as well, the last match in list order.
     void searchFindsByGroupToo() {
         UiTestEnv env;
-        env.addNames({"Ann", "Bob", "Cy", "Dan"});
+        env.addNames({"Ann", "Bob", "Cy", "Dan", "O'Neil", QStringLiteral("Ärne")});
         env.exec(QStringLiteral(
             "update tb_Name set GroupName = '市场部' where Title in ('Ann', 'Bob')"));
         env.exec("update tb_Name set GroupName = 'R&D' where Title = 'Cy'");
         NameListWindow frm(testStore());
         frm.show();
-        const QList<std::pair<QString, int>> cases{
-            {QStringLiteral("市场"), 1}, {"r&d", 2}, {"an", 3}, {"d", 3}, {"zzz", -1}};
+        // Only A-Z fold; a quote is text; % and _ match only themselves.
+        const QList<std::pair<QString, int>> cases{{QStringLiteral("市场"), 1},
+                                                   {"r&d", 2},
+                                                   {"an", 3},
+                                                   {"d", 3},
+                                                   {"o'n", 4},
+                                                   {"O'N", 4},
+                                                   {"%", -1},
+                                                   {"_", -1},
+                                                   {QStringLiteral("ärne"), -1},
+                                                   {QStringLiteral("Ärne"), 5},
+                                                   {"zzz", -1}};
         for (const auto& [text, row] : cases) {
             frm.adapter()->selectRow(0, false);
             Script::answerInput(text);
             child<QPushButton>(frm, "btnSearch")->click();
-            QCOMPARE(frm.adapter()->focusedRow(), row == -1 ? 0 : row);
+            QVERIFY2(frm.adapter()->focusedRow() == (row == -1 ? 0 : row), qPrintable(text));
         }
+        // After a sort, the last match in the order shown.
+        frm.adapter()->headerClick(Qt::LeftButton, 2); // the first click sorts descending
+        QCOMPARE(gridColumn(frm, 2).last(), QStringLiteral("Ann"));
+        frm.adapter()->selectRow(0, false);
+        Script::answerInput("n");
+        child<QPushButton>(frm, "btnSearch")->click();
+        QCOMPARE(frm.adapter()->focusedRow(), 5);
     }
 
     void aDuplicateEditIsRefusedAndBothEntriesStay() {
@@ -715,6 +734,43 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().endsWith(QStringLiteral("2\tBob\t二等奖\t\t1\t\t\r\n").toUtf8()));
         QVERIFY(Script::texts(Kind::SaveFile).value(0).startsWith(QStringLiteral("中奖名单")));
+    }
+
+    // A quota per department (one prize per group sharing a title) stands
+    // in the winners view and its export under the quota's one heading, as
+    // in the results; a prize of its own keeps its title.
+    void aQuotaIsExportedUnderOneHeading() {
+        UiTestEnv env;
+        const QString market = env.addPrize(QStringLiteral("二等奖"), 2, 2, 1);
+        const QString research = env.addPrize(QStringLiteral("二等奖"), 1, 1, 2);
+        const QString first = env.addPrize(QStringLiteral("一等奖"), 1, 1, 3);
+        env.addNames({"Ann", "Bob", "Cy", "Dan"});
+        env.exec(QStringLiteral("update tb_Name set GroupName = '市场部' where id <= 2"));
+        env.exec(QStringLiteral("update tb_Name set GroupName = '研发部' where id > 2"));
+        env.exec(QStringLiteral("update tb_Prize set Groups = '市场部' where id = ") + market);
+        env.exec(QStringLiteral("update tb_Prize set Groups = '研发部' where id = ") + research);
+        env.exec("update tb_Name set PrizeID = " + market + " where Title in ('Ann', 'Bob')");
+        env.exec("update tb_Name set PrizeID = " + research + " where Title = 'Cy'");
+        env.exec("update tb_Name set PrizeID = " + first + " where Title = 'Dan'");
+        Settings::setExportCodec("UTF-8");
+        NameListWindow frm(testStore());
+        const QString path = env.dir() + "w.txt";
+        Script::answerSaveFile(path);
+        frm.exportWinners();
+        Settings::setExportCodec(QByteArray());
+        const QString quota = QStringLiteral("二等奖（市场部 2名、研发部 1名）");
+        QCOMPARE(gridColumn(frm, 3), QStringList({quota, quota, quota, QStringLiteral("一等奖")}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).section(QStringLiteral("\r\n"), 1),
+                 "1\tAnn\t" + quota + QStringLiteral("\t市场部\t1\t\t\r\n") + "2\tBob\t" + quota +
+                     QStringLiteral("\t市场部\t1\t\t\r\n") + "3\tCy\t" + quota +
+                     QStringLiteral("\t研发部\t1\t\t\r\n4\tDan\t一等奖\t研发部\t1\t\t\r\n"));
+        // The view of every entry names each prize by its own title.
+        frm.loadNameList(false);
+        QCOMPARE(gridColumn(frm, 3),
+                 QStringList({QStringLiteral("二等奖"), QStringLiteral("二等奖"),
+                              QStringLiteral("二等奖"), QStringLiteral("一等奖")}));
     }
 
     void escClosesTheWindowFromAnyControl_data() {

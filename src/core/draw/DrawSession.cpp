@@ -1,5 +1,6 @@
 #include "core/draw/DrawSession.h"
 
+#include "core/draw/QuotaHeadings.h"
 #include "core/settings/Settings.h"
 #include "core/support/AsciiText.h"
 #include "core/support/BidiText.h"
@@ -340,43 +341,28 @@ QString DrawSession::resultsText(const QString& mainTitle, const KeepAlive& keep
                                               : QStringLiteral("（奖品：") + isolateText(item) +
                                                     QStringLiteral("）") + QStringLiteral("\r");
         };
-        for (qsizetype i = 0; i < all.size();) {
-            // Prizes sharing a title next to each other, one per group (a
-            // quota per department), stand under one heading with their groups.
-            qsizetype end = i + 1;
-            bool limited = prizes.value(all[i].id).limited();
-            for (; end < all.size() && all[end].title == all[i].title; ++end)
-                limited = limited || prizes.value(all[end].id).limited();
-            if (end - i < 2 || !limited)
-                end = i + 1;
-            QString heading;
-            if (end - i == 1) {
-                heading = isolateText(all[i].allNum) + QStringLiteral("名");
-            } else {
-                QStringList parts;
-                for (qsizetype k = i; k < end; ++k) {
-                    const Prize p = prizes.value(all[k].id);
-                    QStringList groups;
-                    for (const QString& g : p.groups)
-                        groups << isolateText(g);
-                    const QString label =
-                        groups.isEmpty() ? p.limitText(true) : groups.join(QStringLiteral("、"));
-                    parts << (label.isEmpty() ? QString() : label + QStringLiteral(" ")) +
-                                 isolateText(all[k].allNum) + QStringLiteral("名");
-                }
-                heading = parts.join(QStringLiteral("、"));
-            }
-            results += QStringLiteral("\r") + isolateText(all[i].title) + QStringLiteral("（") +
-                       heading + QStringLiteral("）") + QStringLiteral("\r");
-            for (qsizetype k = i; k < end; ++k)
+        // The prizes as the results stand, with the figures the results read.
+        QList<Prize> ordered;
+        ordered.reserve(all.size());
+        for (const PrizeResult& r : all) {
+            Prize p = prizes.value(r.id);
+            p.id = r.id;
+            p.title = r.title;
+            p.allNum = r.allNum;
+            ordered << p;
+        }
+        for (const QuotaHeadings::Block& b : QuotaHeadings::blocks(ordered, true)) {
+            results += QStringLiteral("\r") + isolateText(all[b.first].title) +
+                       QStringLiteral("（") + b.counts + QStringLiteral("）") +
+                       QStringLiteral("\r");
+            for (qsizetype k = b.first; k < b.end; ++k)
                 if (!itemLine(all[k].prizeTitle).isEmpty()) {
                     results += itemLine(all[k].prizeTitle);
                     break;
                 }
-            for (qsizetype k = i; k < end; ++k)
+            for (qsizetype k = b.first; k < b.end; ++k)
                 for (const QString& w : all[k].winners)
                     results += isolateText(w) + QStringLiteral("\r");
-            i = end;
         }
     }
     return mainTitle + QStringLiteral("\r") + QStringLiteral("抽奖结果") + QStringLiteral("\r") +

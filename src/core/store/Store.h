@@ -103,7 +103,8 @@ struct Participant {
     // The ticket count as stored: empty for NULL; another client's unusable
     // value is kept as it is, so the list shows what is there.
     QString tickets;
-    QString picName; // the photo's file name in Data/人员照片; empty when none
+    QString picName;    // the photo's file name in Data/人员照片; empty when none
+    qint64 prizeId = 0; // the prize won; 0 when none
 };
 
 // A participant's group and tickets, as the participant list shows them.
@@ -284,6 +285,9 @@ public:
                             const KeepAlive& keepAlive = {}) const;
     // True when an entry with this text exists, ASCII letter case ignored.
     bool nameExists(const QString& title) const;
+    // The ids, ascending, of the entries whose text or group holds `lowered`
+    // (already lowered in A-Z), ASCII letter case ignored.
+    std::vector<qint64> idsHolding(const QString& lowered, const KeepAlive& keepAlive = {}) const;
     StatementResult addName(const QString& title);
     StatementResult updateName(qint64 id, const QString& title);
     StatementResult deleteName(qint64 id);

@@ -6,6 +6,7 @@
 #include "core/store/StoreSupport.h"
 #include "core/support/AsciiText.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace StoreSupport;
@@ -77,9 +78,9 @@ namespace {
 // the file has them.
 QString listColumns(bool details) {
     return details ? QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle, "
-                                    "n.PicName, n.GroupName, n.Tickets ")
+                                    "n.PicName, n.GroupName, n.Tickets, n.PrizeID ")
                    : QStringLiteral(" select n.id, n.Title as NameTitle, p.Title PrizeTitle, "
-                                    "n.PicName ");
+                                    "n.PicName, n.PrizeID ");
 }
 
 Participant listedParticipant(const QueryResult& r, bool details) {
@@ -89,6 +90,8 @@ Participant listedParticipant(const QueryResult& r, bool details) {
         p.group = r.value(4).toString();
         p.tickets = r.value(5).toString();
     }
+    // Another client may have stored a text there: no prize id then.
+    p.prizeId = r.value(details ? 6 : 4).toLongLong();
     return p;
 }
 
@@ -142,6 +145,43 @@ bool Store::nameExists(const QString& title) const {
     return query(m_file, {QStringLiteral(" select Title"), QStringLiteral(" from tb_Name"),
                           QStringLiteral(" where Lower(Title) = ") + quoteSql(asciiLower(title))})
                .rowCount() > 0;
+}
+
+std::vector<qint64> Store::idsHolding(const QString& lowered, const KeepAlive& keepAlive) const {
+    // The engine compares inside the file, a piece of the list per statement
+    // so the screen repaints between two; each piece comes back as one row:
+    // its last id, its size, and the ids that hold the text.
+    const QString needle = quoteSql(lowered);
+    QString test = QStringLiteral("instr(Lower(Title), ") + needle + QStringLiteral(") > 0");
+    const bool details = hasNameDetails();
+    if (details)
+        test += QStringLiteral(" or instr(Lower(GroupName), ") + needle + QStringLiteral(") > 0");
+    std::vector<qint64> out;
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        QueryResult r =
+            query(m_file, {QStringLiteral(" select max(id), count(*), group_concat(case when ") +
+                               test + QStringLiteral(" then id end) "),
+                           QStringLiteral(" from (select id, Title") +
+                               (details ? QStringLiteral(", GroupName") : QString()) +
+                               QStringLiteral(" from tb_Name "),
+                           QStringLiteral(" where id > ") + QString::number(after),
+                           QStringLiteral(" order by id limit ") + QString::number(kPiece) +
+                               QStringLiteral(") ")});
+        const qint64 rows = r.value(1).toLongLong();
+        if (rows > 0) {
+            after = r.value(0).toLongLong();
+            const QString hits = r.value(2).toString();
+            for (QStringView id : QStringView(hits).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                out.push_back(id.toLongLong());
+        }
+        if (keepAlive)
+            keepAlive();
+        if (rows < kPiece)
+            break;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 StatementResult Store::addName(const QString& title) {

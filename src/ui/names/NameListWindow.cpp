@@ -1,5 +1,6 @@
 #include "ui/names/NameListWindow.h"
 
+#include "core/draw/QuotaHeadings.h"
 #include "core/names/ColumnImport.h"
 #include "core/names/PhotoFolder.h"
 #include "core/names/Tickets.h"
@@ -147,6 +148,11 @@ void NameListWindow::loadNameList(bool winnersOnly) {
     auto rows = std::make_unique<ParticipantRows>(
         m_store, std::move(ids), [this](bool reading) { showReading(reading); },
         [pump = EventPump()]() mutable { pump(); });
+    // Winners of a quota per department stand under the quota's one heading,
+    // as in the results.
+    if (winnersOnly)
+        rows->setPrizeHeadings(
+            QuotaHeadings::mergedTitles(QuotaHeadings::withWinners(m_store.prizes())));
     m_rows = rows.get();
     m_list->setRowSource(std::move(rows));
     m_list->endUpdate();

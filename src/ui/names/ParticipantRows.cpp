@@ -53,12 +53,12 @@ const ParticipantRows::Page* ParticipantRows::page(int row) const {
     return &*m_pages.insert(number, std::move(p));
 }
 
-QString ParticipantRows::text(const Participant& p, int column) {
+QString ParticipantRows::text(const Participant& p, int column) const {
     switch (column) {
     case Title:
         return p.title;
     case Prize:
-        return p.prizeTitle;
+        return m_prizeHeadings.value(p.prizeId, p.prizeTitle);
     case Group:
         return p.group;
     case Tickets:
@@ -217,13 +217,19 @@ int ParticipantRows::findLast(int column, const QString& lowered, bool partial) 
 int ParticipantRows::findLastByTitleOrGroup(const QString& lowered) const {
     if (lowered.isEmpty())
         return -1;
-    int found = -1;
-    readRows([&](int row, const Participant& p) {
-        if (row > found &&
-            (asciiLower(p.title).contains(lowered) || asciiLower(p.group).contains(lowered)))
-            found = row;
+    if (m_reading)
+        m_reading(true);
+    auto done = qScopeGuard([this] {
+        if (m_reading)
+            m_reading(false);
     });
-    return found;
+    const std::vector<qint64> hits = m_store.idsHolding(lowered, m_keepAlive);
+    if (hits.empty())
+        return -1;
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (std::binary_search(hits.cbegin(), hits.cend(), m_ids[size_t(row)]))
+            return row;
+    return -1;
 }
 
 int ParticipantRows::rowOfId(qint64 id) const {

@@ -32,6 +32,11 @@ public:
     int findLastByTitleOrGroup(const QString& lowered) const;
     // The position of the entry with this id; -1 when it is not shown.
     int rowOfId(qint64 id) const;
+    // The prize column shows these headings (prize id to text) instead of
+    // the prize's own title: a quota per department under its one heading.
+    void setPrizeHeadings(QHash<qint64, QString> headings) {
+        m_prizeHeadings = std::move(headings);
+    }
 
     // Rows kept read at most; the rest is read again when shown again.
     static constexpr int kPageRows = 256;
@@ -44,7 +49,7 @@ private:
         QList<Participant> rows; // in display order; an entry gone meanwhile is empty
         quint64 used = 0;
     };
-    static QString text(const Participant& p, int column);
+    QString text(const Participant& p, int column) const;
     const Page* page(int row) const;
     // Every entry handed with its position in the display order (entries
     // not shown are passed over).
@@ -55,6 +60,7 @@ private:
     std::vector<int> m_numbers; // "序号" of each, in display order
     Reading m_reading;
     KeepAlive m_keepAlive;
+    QHash<qint64, QString> m_prizeHeadings;
     mutable QHash<int, Page> m_pages;
     mutable quint64 m_clock = 0;
 };
