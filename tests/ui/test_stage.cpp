@@ -183,18 +183,27 @@ private Q_SLOTS:
 
     void prizeStandsLargeBesideThePicks_data() {
         QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024x768") << QSize(1024, 768);
-        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("smallest"); // the caption's least size, in screen heights
+        QTest::newRow("1024x768") << QSize(1024, 768) << QStringLiteral("一等奖") << 20;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QStringLiteral("一等奖") << 20;
+        // A longer name stands whole, a little smaller.
+        QTest::newRow("long name 1024x768")
+            << QSize(1024, 768) << QStringLiteral("市场部专项奖") << 32;
+        QTest::newRow("long name 1600x1200")
+            << QSize(1600, 1200) << QStringLiteral("市场部专项奖") << 32;
     }
     void prizeStandsLargeBesideThePicks() {
         QFETCH(QSize, screen);
+        QFETCH(QString, title);
+        QFETCH(int, smallest);
         UiTestEnv env;
         env.writeConfig("[Main]\nHidePrizeNameAndPic=0\n");
         QDir().mkpath(env.dataDir() + "奖品图片");
         QImage pic(400, 300, QImage::Format_RGB32);
         pic.fill(Qt::red);
         QVERIFY(pic.save(env.dataDir() + "奖品图片/p.png"));
-        env.addPrize("一等奖", 10, 3, 1, "笔记本电脑", "p.png");
+        env.addPrize(title, 10, 3, 1, "笔记本电脑", "p.png");
         env.addNames({"a", "b", "c", "d", "e", "f", "g", "h"});
         DrawScreen frm(testStore());
         frm.show();
@@ -206,7 +215,9 @@ private Q_SLOTS:
         auto* caption = child<AutoLabel>(frm, "lblPrizeTitle");
         auto* picture = child<QLabel>(frm, "imgPrizePic");
         auto* count = child<AutoLabel>(frm, "lblPrizeCount");
-        QCOMPARE(caption->rawText(), QStringLiteral("奖项：一等奖\r奖品：笔记本电脑"));
+        QCOMPARE(caption->rawText(),
+                 QStringLiteral("奖项：") + title + QStringLiteral("\r奖品：笔记本电脑"));
+        QVERIFY(!caption->isElided());
         QCOMPARE(count->rawText(), QStringLiteral("共 10 名 · 本轮 3 名"));
         for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(picture),
                            static_cast<QWidget*>(count)}) {
@@ -218,7 +229,7 @@ private Q_SLOTS:
         }
         // Large: far above the corner caption's 23 pixels, the picture in
         // its proportions and larger than the corner's box at full HD.
-        QVERIFY(QFontInfo(caption->font()).pixelSize() >= screen.height() / 20);
+        QVERIFY(QFontInfo(caption->font()).pixelSize() >= screen.height() / smallest);
         QVERIFY(std::abs(picture->width() * 3 - picture->height() * 4) <= 8);
         if (screen.width() >= 1920)
             QVERIFY(picture->width() > 325);

@@ -695,6 +695,9 @@ QString DrawScreen::mainTitle() const {
 
 QRect DrawScreen::pickArea() const {
     constexpr int kMargin = 8;
+    // Clear of the screen's sides as the prize stands clear of them: a
+    // projector's edge is often cut or soft.
+    const int side = std::max(kMargin, width() / 60);
     int top = 0;
     for (const AutoLabel* title : {m_mainTitle, m_subTitle})
         if (title->isVisibleTo(this))
@@ -709,7 +712,7 @@ QRect DrawScreen::pickArea() const {
     // The line with the pool's size stays clear, shown or not, so that the
     // picks keep their place when it goes at the stop.
     const int bottom = m_bottomBar->y() - QFontMetrics(m_poolCount->font()).height() - 4;
-    return QRect(QPoint(kMargin, top + kMargin), QPoint(right - kMargin - 1, bottom - kMargin - 1));
+    return QRect(QPoint(side, top + kMargin), QPoint(right - side - 1, bottom - kMargin - 1));
 }
 
 void DrawScreen::showPrize(const Prize* shown) {

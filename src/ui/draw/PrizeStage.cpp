@@ -171,16 +171,25 @@ void PrizeStage::placeBeside(const QRect& freeArea) {
     const int width = std::max(200, screenWidth * 3 / 10);
     m_column = QRect(screenWidth - width - margin, freeArea.top(), width, freeArea.height());
 
-    // Large enough to read from the back of the hall, cut short before the
-    // column's edge (the whole text is then the tool tip).
+    // Large enough to read from the back of the hall: a long prize name
+    // gets a somewhat smaller size before it is cut short at the column's
+    // edge (the whole text is then the tool tip).
     QFont captionFont = m_caption->font();
-    captionFont.setPixelSize(std::max(18, screenHeight / 20));
     captionFont.setBold(true);
     m_caption->setElideWidth(0);
-    m_caption->setFont(captionFont);
-    m_caption->setRawText(m_caption->rawText());
-    if (m_caption->width() > width)
-        m_caption->setElideWidth(width);
+    const int largest = std::max(18, screenHeight / 20);
+    const int smallest = std::max(18, screenHeight / 32);
+    for (int pixels = largest;; pixels = std::max(smallest, pixels * 15 / 16)) {
+        captionFont.setPixelSize(pixels);
+        m_caption->setFont(captionFont);
+        m_caption->setRawText(m_caption->rawText());
+        if (m_caption->width() <= width)
+            break;
+        if (pixels == smallest) {
+            m_caption->setElideWidth(width);
+            break;
+        }
+    }
     QFont countFont = m_count->font();
     countFont.setPixelSize(std::max(14, screenHeight / 30));
     m_count->setFont(countFont);
