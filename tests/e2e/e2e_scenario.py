@@ -35,6 +35,13 @@ IMPORTED = ["王小明", "陈大文", "Ana María", "周杰", "吴婷", "徐涛"
 # The number generator: A001 to A030 without the numbers containing a 4.
 GENERATED = [f"A{n:03d}" for n in range(1, 31) if "4" not in f"A{n:03d}"]
 NAMES = TYPED + IMPORTED + GENERATED
+# A list from a spreadsheet saved as CSV in GBK, as Chinese spreadsheet
+# programs save it: name, department, tickets, under a header row. The names
+# are shown with their department, so this 张伟 stays apart from the typed one.
+DEPARTMENT_ROWS = [("张伟", "市场部", "2"), ("林涛", "市场部", "3"), ("郑爽", "市场部", "1"),
+                   ("何静", "研发部", "5"), ("罗刚", "研发部", "1"), ("高峰", "行政部", "1")]
+DEPARTMENT_PRIZE = {"title": "市场部专项奖", "all": 2, "per": 2, "item": "蓝牙耳机",
+                    "picture": None}
 # The verifier built beside the program (set from the command line).
 VERIFIER = None
 
@@ -276,6 +283,43 @@ class Scenario:
         for name in drawn:
             check(name in verified.stdout, f"the verifier's lines do not name {name}")
 
+    def departmentPrize(self):
+        """Names with department and tickets read from a file through the column
+        chooser, then a prize only 市场部 may win, drawn."""
+        d = self.d
+        path = os.path.join(d.artifacts_dir, "department-list.csv")
+        text = "姓名,部门,抽奖券数\r\n" + "".join(f"{n},{g},{t}\r\n" for n, g, t in DEPARTMENT_ROWS)
+        with open(path, "wb") as f:
+            f.write(text.encode("gb18030"))
+        ui.openNameList(d)
+        summary = ui.importFile(d, path, compose_with="B 列（部门）", screenshot="column-chooser")
+        check(summary.startswith(f"将导入 {len(DEPARTMENT_ROWS)} 人。"), f"the chooser said '{summary}'")
+        ui.closeWindow(d, ui.NAME_LIST)
+        stored = d.sql("select Title, GroupName, coalesce(Tickets, 1) from tb_Name "
+                       "where GroupName is not null order by id")
+        expected = [[f"{n}（{g}）", g, t] for n, g, t in DEPARTMENT_ROWS]
+        check(stored == expected, f"tb_Name holds {stored}, expected {expected}")
+
+        prize = DEPARTMENT_PRIZE
+        ui.openPrizeList(d)
+        ui.addPrize(d, prize["title"], prize["all"], prize["per"], prize["item"],
+                    groups=["市场部"], screenshot="prize-editor-groups")
+        shown = d.gridColumnTexts(d.grid(ui.PRIZE_LIST), "参与部门")[-1]
+        check(shown == "仅限：市场部", f"the prize list shows the limit as '{shown}'")
+        ui.closeWindow(d, ui.PRIZE_LIST)
+        row = d.sql(f"select id, Groups from tb_Prize where Title = '{prize['title']}'")
+        check(len(row) == 1 and row[0][1] == "市场部", f"tb_Prize holds {row}")
+        self.prize_ids[prize["title"]] = row[0][0]
+
+        # Small prizes first: the new prize, the last in the list, comes next,
+        # with its limit on the status line.
+        if ui.ROUND_SHOWN in (ui.statusLine(d) or ""):
+            ui.pressSpace(d)
+        ui.waitForStatus(d, ui.readyStatus(prize["title"], 2, 1, 1, 0, 2) + " 仅限：市场部")
+        won = self.drawRound(prize, 2, screenshot="department-prize")
+        groups = dict((r[0], r[1]) for r in d.sql("select Title, GroupName from tb_Name"))
+        check(all(groups[w] == "市场部" for w in won), f"{won} won a prize only 市场部 may win")
+
     def closeProgram(self):
         d = self.d
         d.openMenu("退出程序")
@@ -378,6 +422,9 @@ def run(d):
     # 公证抽奖 on a cleared draw: the published proof passes the verifier.
     s.restartDraw()
     s.verifiableDraw()
+
+    # Departments and tickets from a file; a prize limited to one department.
+    s.departmentPrize()
     s.closeProgram()
 
 

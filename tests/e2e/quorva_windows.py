@@ -8,6 +8,8 @@ The checks of what ended up in the database stay with the scenario.
 import os
 import time
 
+import pyatspi
+
 from quorva_driver import DriverError, log, waitFor
 
 MAIN = "Quorva抽奖软件 V20160406"
@@ -15,6 +17,7 @@ PRIZE_LIST = "设置奖项"
 PRIZE_EDITOR = "编辑奖项"
 NAME_LIST = "设置名单"
 NAME_IMPORT = "导入名单"
+NAME_COLUMNS = "按列导入名单"
 NUMBER_GENERATOR = "自动生成号码"
 CONFIRM = "确认"
 DONE = "完成"
@@ -135,13 +138,13 @@ def _still(d):
     return first if first and shownNames(d) == first else None
 
 
-def saveThroughMenu(d, item_text, path):
-    """A menu item of the draw screen that opens a save dialog; the dialog gets
-    the full path. The dialog opens with its name field focused; the path is
-    typed over the proposed name and Enter saves."""
+def answerFileDialog(d, opens, path):
+    """`opens()` brings up a file dialog (save or open); the dialog gets the full
+    path. The dialog opens with its name field focused; the path is typed over
+    the proposed name and Enter takes it."""
     before = set(d.windowTitles())
-    d.openMenu(item_text)
-    title = waitFor("the save dialog",
+    opens()
+    title = waitFor("the file dialog",
                     lambda: next((t for t in d.windowTitles() if t not in before), None))
     d.window(title)
     time.sleep(0.3)  # the name field takes the focus once the dialog is up
@@ -149,6 +152,11 @@ def saveThroughMenu(d, item_text, path):
     d.typeText(path)
     d.pressKey("Return")
     d.waitWindowGone(title)
+
+
+def saveThroughMenu(d, item_text, path):
+    """A menu item of the draw screen that opens a save dialog, given the full path."""
+    answerFileDialog(d, lambda: d.openMenu(item_text), path)
 
 
 def exportDrawLog(d, path):
@@ -198,8 +206,32 @@ def setDrawOrder(d, entry_text):
     d.chooseComboItem(d.controls(PRIZE_LIST, "combo box")[0], entry_text)
 
 
-def addPrize(d, title, all_num, per_num, prize_title="", picture=None, screenshot=None):
-    """增加 in the prize list, the editor filled in and saved with its 增加 button."""
+def tickGroups(d, caption, groups):
+    """Ticks groups in one of the prize editor's lists of departments: a click
+    makes an entry current, Space ticks it."""
+    lst = d.fieldBeside(PRIZE_EDITOR, caption, roles=("list", "list box", "table"))
+    lx, ly, lw, lh = lst.extents()
+    for group in groups:
+        def entry():
+            for c in d.controls(PRIZE_EDITOR, "list item", group) + d.controls(
+                    PRIZE_EDITOR, "table cell", group):
+                x, y, w, h = c.extents()
+                if lx <= x + w // 2 <= lx + lw and ly <= y + h // 2 <= ly + lh:
+                    return c
+            return None
+
+        item = waitFor(f"'{group}' in the list '{caption}'", entry)
+        log(f"tick '{group}' in '{caption}'")
+        d.click(item)
+        d.pressKey("space")
+        waitFor(f"'{group}' ticked",
+                lambda: item.acc.getState().contains(pyatspi.STATE_CHECKED))
+
+
+def addPrize(d, title, all_num, per_num, prize_title="", picture=None, screenshot=None,
+             groups=()):
+    """增加 in the prize list, the editor filled in and saved with its 增加 button;
+    `groups` are ticked under "参与部门:"."""
     grid = d.grid(PRIZE_LIST)
     rows_before = d.gridRowCount(grid)
     d.clickButton(PRIZE_LIST, "增加")
@@ -212,6 +244,8 @@ def addPrize(d, title, all_num, per_num, prize_title="", picture=None, screensho
         d.setField(PRIZE_EDITOR, "奖品名称:", prize_title)
     if picture:
         d.chooseComboItem(d.fieldBeside(PRIZE_EDITOR, "奖品图片:", roles=("combo box",)), picture)
+    if groups:
+        tickGroups(d, "参与部门:", groups)
     explanation = roundExplanation(all_num, per_num)
     waitFor(f"the explanation '{explanation}'",
             lambda: d.labelBeside(PRIZE_EDITOR, "抽奖说明:") == explanation)
@@ -327,6 +361,39 @@ def importNames(d, lines, screenshot=None):
                           screenshot)
     closeWindow(d, NAME_IMPORT)
     return counts
+
+
+def importFile(d, path, compose_with=None, screenshot=None):
+    """导入名单, 从文件读取… with the file chosen in the open dialog, then 导入左侧名单:
+    the column chooser comes up with the columns recognised by the header row;
+    `compose_with` is chosen under "显示为名字（…）：". Returns the chooser's
+    summary ("将导入 N 人。…") once the list shows the N new entries; the import
+    window is closed afterwards."""
+    before = nameCount(d)
+    d.clickButton(NAME_LIST, "导入名单")
+    d.window(NAME_IMPORT)
+    d.clickButton(NAME_IMPORT, "清空左侧名单")
+    waitFor("an empty text area", lambda: d.labelBeside(NAME_IMPORT, "当前总行数:") == "0")
+    answerFileDialog(d, lambda: d.clickButton(NAME_IMPORT, "从文件读取…"), path)
+    lines = len(open(path, "rb").read().splitlines())
+    waitFor(f"the file's {lines} lines in the text area",
+            lambda: d.labelBeside(NAME_IMPORT, "当前总行数:") == str(lines))
+    d.clickButton(NAME_IMPORT, "导入左侧名单")
+    d.window(NAME_COLUMNS)
+    if compose_with:
+        d.chooseComboItem(d.fieldBeside(NAME_COLUMNS, "显示为名字（…）：", roles=("combo box",)),
+                          compose_with)
+    summary = waitFor("the chooser's summary",
+                      lambda: next((t for t in d.labelTexts(NAME_COLUMNS) if t.startswith("将导入 ")),
+                                   None))
+    if screenshot:
+        d.screenshot(screenshot)
+    d.clickButton(NAME_COLUMNS, "导入")
+    d.waitWindowGone(NAME_COLUMNS)
+    count = int(summary[len("将导入 "):].split(" ")[0])
+    waitFor(f"{count} new entries in the list", lambda: nameCount(d) == before + count, timeout=60)
+    closeWindow(d, NAME_IMPORT)
+    return summary
 
 
 def generateNumbers(d, start, end, prefix="", suffix="", exclude="4", width=3, screenshot=None):
