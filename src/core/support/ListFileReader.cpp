@@ -122,6 +122,37 @@ QString unescapeXString(const QString& s) {
     return out;
 }
 
+// The same for the end of `s` from `from` on, in place. Most texts hold no
+// underscore at all, which a plain loop tells quickly.
+void unescapeXStringFrom(QString& s, qsizetype from) {
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = from;
+    while (i < n && d[i] != u'_')
+        ++i;
+    if (i + 1 >= n || QStringView(s).sliced(i).indexOf(QLatin1StringView("_x")) < 0)
+        return;
+    const QString tail = unescapeXString(s.sliced(from));
+    s.truncate(from);
+    s += tail;
+}
+
+// A run of at most nine ASCII digits as a number; false for anything else,
+// which the caller then reads the general way.
+template <typename Char> bool plainNumber(const Char* d, qsizetype n, int* value) {
+    if (n < 1 || n > 9)
+        return false;
+    int v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(d[i]) - unsigned('0');
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    *value = v;
+    return true;
+}
+
 // Hands one zip entry to QXmlStreamReader as it is inflated.
 // `onRead` is told the bytes inflated and answers false to stop there.
 class EntryDevice : public QIODevice {
@@ -271,25 +302,27 @@ QString relationshipId(const QXmlStreamAttributes& attributes) {
 
 // The text of a shared or inline string, from the item's start tag to its
 // end tag: its <t>, or the <t> of every rich-text run; phonetic hints (<rPh>)
-// are not part of the text. False when the document ends or breaks first.
+// are not part of the text. Appended to `text`; false when the document ends
+// or breaks first.
 bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+    const qsizetype from = text->size();
     int inText = 0;
     int inHint = 0;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
-            if (xml.name() == "rPh")
-                ++inHint;
-            else if (xml.name() == "t")
+            if (xml.nameIs("t"))
                 ++inText;
+            else if (xml.nameIs("rPh"))
+                ++inHint;
             break;
         case XmlScanner::EndElement:
-            if (xml.name() == "rPh")
-                --inHint;
-            else if (xml.name() == "t")
+            if (xml.nameIs("t"))
                 --inText;
-            else if (xml.name() == end) {
-                *text = unescapeXString(*text);
+            else if (xml.nameIs("rPh"))
+                --inHint;
+            else if (xml.nameIs(end)) {
+                unescapeXStringFrom(*text, from);
                 return true;
             }
             break;
@@ -341,24 +374,31 @@ void place(Table& table, int row, int column, QString&& text) {
 }
 
 // The workbook's shared strings in one text: a workbook of millions of tiny
-// strings costs an offset each, not a string object each.
+// strings costs an offset each, not a string object each, until a cell shows
+// one. Cells showing the same string share one string object.
 class SharedStrings {
 public:
     void reserve(qsizetype count) { m_starts.reserve(count); }
-    void append(QStringView text) {
-        m_starts.append(m_text.size());
-        m_text += text;
-    }
+    // A string's text is appended to text() after start().
+    void start() { m_starts.append(m_text.size()); }
+    QString& text() { return m_text; }
     qsizetype size() const { return m_starts.size(); }
-    QString at(qsizetype i) const {
-        const qsizetype start = m_starts.at(i);
-        const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
-        return m_text.mid(start, end - start);
+    QString at(qsizetype i) {
+        if (m_made.size() != m_starts.size())
+            m_made.resize(m_starts.size());
+        QString& made = m_made[i];
+        if (made.isNull()) {
+            const qsizetype start = m_starts.at(i);
+            const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
+            made = m_text.mid(start, end - start);
+        }
+        return made;
     }
 
 private:
     QString m_text;
     QList<qsizetype> m_starts;
+    QList<QString> m_made;
 };
 
 // The value of a cell: its <v> (or the string of an inline one), read up to
@@ -367,13 +407,13 @@ bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
-            if (xml.name() == "v") {
+            if (xml.nameIs("v")) {
                 XmlScanner::Token t;
                 while ((t = xml.next()) == XmlScanner::Characters)
                     xml.appendText(*value);
                 if (t != XmlScanner::EndElement)
                     return false;
-            } else if (xml.name() == "is") {
+            } else if (xml.nameIs("is")) {
                 if (!scanStringItem(xml, "is", inlineText))
                     return false;
             } else if (!xml.skipElement()) { // the formula, extensions
@@ -381,7 +421,7 @@ bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
             }
             break;
         case XmlScanner::EndElement:
-            if (xml.name() == "c")
+            if (xml.nameIs("c"))
                 return true;
             break;
         case XmlScanner::Characters:
@@ -570,19 +610,17 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
     SharedStrings shared;
     if (book.has(stringsEntry)) {
         book.scan(stringsEntry, [&](XmlScanner& xml) {
-            QString item;
             for (;;) {
                 switch (xml.next()) {
                 case XmlScanner::StartElement:
-                    if (xml.name() == "sst") {
+                    if (xml.nameIs("si")) {
+                        shared.start();
+                        if (!scanStringItem(xml, "si", &shared.text()))
+                            return false;
+                    } else if (xml.nameIs("sst")) {
                         bool ok = false;
                         const int count = toInt(xml.attribute("uniqueCount"), &ok);
                         shared.reserve(qBound(0, count, kMaxRows));
-                    } else if (xml.name() == "si") {
-                        item.clear();
-                        if (!scanStringItem(xml, "si", &item))
-                            return false;
-                        shared.append(item);
                     }
                     break;
                 case XmlScanner::EndOfDocument:
@@ -612,24 +650,7 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                 return false;
             if (token != XmlScanner::StartElement)
                 continue;
-            const QByteArrayView name = xml.name();
-            if (name == "row") {
-                const QByteArrayView r = xml.attribute("r");
-                if (r.isEmpty()) {
-                    ++row;
-                } else {
-                    bool ok = false;
-                    const qint64 n = QLatin1StringView(r).toLongLong(&ok);
-                    if (!ok || n < 1)
-                        return false;
-                    row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
-                }
-                if (row >= kMaxRows) {
-                    tooManyRows = true;
-                    return true;
-                }
-                column = -1;
-            } else if (name == "c") {
+            if (xml.nameIs("c")) {
                 const QByteArrayView ref = xml.attribute("r");
                 if (ref.isEmpty())
                     ++column;
@@ -660,8 +681,11 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                     return false;
                 QString text;
                 if (type == CellType::Shared) {
-                    bool ok = false;
-                    const int index = value.toInt(&ok);
+                    int index = -1;
+                    bool ok = plainNumber(reinterpret_cast<const char16_t*>(value.constData()),
+                                          value.size(), &index);
+                    if (!ok)
+                        index = value.toInt(&ok);
                     if (!ok || index < 0 || index >= shared.size()) {
                         if (!value.isEmpty())
                             return false;
@@ -680,6 +704,29 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                 }
                 if (!text.isEmpty())
                     place(table, row, column, std::move(text));
+            } else if (xml.nameIs("row")) {
+                const QByteArrayView r = xml.attribute("r");
+                if (r.isEmpty()) {
+                    ++row;
+                } else {
+                    int plain = 0;
+                    if (plainNumber(r.data(), r.size(), &plain)) {
+                        if (plain < 1)
+                            return false;
+                        row = qMin(plain, kMaxRows + 1) - 1;
+                    } else {
+                        bool ok = false;
+                        const qint64 n = QLatin1StringView(r).toLongLong(&ok);
+                        if (!ok || n < 1)
+                            return false;
+                        row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
+                    }
+                }
+                if (row >= kMaxRows) {
+                    tooManyRows = true;
+                    return true;
+                }
+                column = -1;
             }
         }
     });

@@ -1,6 +1,7 @@
 #include "core/support/XmlScanner.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace {
@@ -81,6 +82,17 @@ QByteArray decodedBytes(QByteArrayView raw, bool cdata) {
         i = semi;
     }
     return out;
+}
+
+// Decodes into the end of `out` without a temporary string; the same text as
+// QString::fromUtf8 gives, malformed sequences included.
+void appendDecoded(QString& out, QByteArrayView utf8) {
+    const qsizetype at = out.size();
+    // One UTF-16 unit at most for each byte.
+    out.resize(at + utf8.size());
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(out.data() + at, utf8);
+    out.truncate(end - out.constData());
 }
 
 } // namespace
@@ -240,10 +252,6 @@ XmlScanner::Token XmlScanner::startOrEnd(qsizetype end) {
     return m_token = closing ? EndElement : StartElement;
 }
 
-QByteArrayView XmlScanner::name() const {
-    return QByteArrayView(m_buf.constData() + m_nameStart, m_nameEnd - m_nameStart);
-}
-
 QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
     const char* d = m_buf.constData();
     qsizetype i = m_tagStart;
@@ -267,7 +275,8 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
         while (i < m_tagEnd && d[i] != quote)
             ++i;
         // "r" but not "r:id": an attribute in a namespace is another one.
-        if (local == localName && localFrom == nameFrom)
+        if (localFrom == nameFrom && local.size() == localName.size() &&
+            std::memcmp(local.data(), localName.data(), size_t(local.size())) == 0)
             return QByteArrayView(d + valueFrom, i - valueFrom);
         ++i;
     }
@@ -276,17 +285,10 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
 
 void XmlScanner::appendText(QString& out) const {
     const QByteArrayView raw(m_buf.constData() + m_textStart, m_textEnd - m_textStart);
-    if (!m_cdata && raw.indexOf('&') < 0 && raw.indexOf('\r') < 0) {
-        bool ascii = true;
-        for (char c : raw)
-            ascii = ascii && uchar(c) < 0x80;
-        // Digits and plain words go in without a temporary string.
-        if (ascii)
-            out += QLatin1StringView(raw);
-        else
-            out += QString::fromUtf8(raw);
-    } else
-        out += QString::fromUtf8(decodedBytes(raw, m_cdata));
+    if (!m_cdata && raw.indexOf('&') < 0 && raw.indexOf('\r') < 0)
+        appendDecoded(out, raw);
+    else
+        appendDecoded(out, decodedBytes(raw, m_cdata));
 }
 
 QString XmlScanner::text() const {

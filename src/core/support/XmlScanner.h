@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 class QIODevice;
 
@@ -22,7 +23,16 @@ public:
     Token next();
     Token token() const { return m_token; }
     // The local name of the element of a start or end token.
-    QByteArrayView name() const;
+    QByteArrayView name() const {
+        return QByteArrayView(m_buf.constData() + m_nameStart, m_nameEnd - m_nameStart);
+    }
+    // Whether that name is `local`; cheaper than comparing name(), as it is
+    // asked for every tag.
+    bool nameIs(QByteArrayView local) const {
+        return m_nameEnd - m_nameStart == local.size() &&
+               std::memcmp(m_buf.constData() + m_nameStart, local.data(), size_t(local.size())) ==
+                   0;
+    }
     // The raw value of the current start tag's attribute with this local
     // name; empty when there is none. Entities are not decoded (the values
     // read from spreadsheets are references, types and numbers).
