@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <unzip.h>
 
@@ -302,10 +303,9 @@ QString relationshipId(const QXmlStreamAttributes& attributes) {
 
 // The text of a shared or inline string, from the item's start tag to its
 // end tag: its <t>, or the <t> of every rich-text run; phonetic hints (<rPh>)
-// are not part of the text. Appended to `text`; false when the document ends
-// or breaks first.
-bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
-    const qsizetype from = text->size();
+// are not part of the text. Appended to `text`, whose part from `from` on is
+// the item's text read so far; false when the document ends or breaks first.
+bool scanStringItemRest(XmlScanner& xml, QByteArrayView end, QString* text, qsizetype from) {
     int inText = 0;
     int inHint = 0;
     for (;;) {
@@ -334,6 +334,22 @@ bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
             return false;
         }
     }
+}
+
+bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+    const qsizetype from = text->size();
+    if (xml.takeTextElement("t", *text) && xml.takeEndTag(end)) {
+        unescapeXStringFrom(*text, from);
+        return true;
+    }
+    return scanStringItemRest(xml, end, text, from);
+}
+
+bool hasEscapes(QByteArrayView utf8) {
+    for (qsizetype i = 0; i + 1 < utf8.size(); ++i)
+        if (utf8[i] == '_' && utf8[i + 1] == 'x')
+            return true;
+    return false;
 }
 
 // "C5" -> column 2, row 4 (both zero-based); false for anything else. Rows
@@ -373,37 +389,75 @@ void place(Table& table, int row, int column, QString&& text) {
     cells[column] = std::move(text);
 }
 
-// The workbook's shared strings in one text: a workbook of millions of tiny
-// strings costs an offset each, not a string object each, until a cell shows
-// one. Cells showing the same string share one string object.
+// The workbook's shared strings. Most are one plain text, kept as the UTF-8
+// it was read in: a workbook of millions of tiny strings costs an offset each,
+// not a string object each, and a string no kept cell shows is never decoded.
+// A cell showing a string makes it a string object, which later cells showing
+// it share. Rich text is decoded as it is read.
 class SharedStrings {
 public:
-    void reserve(qsizetype count) { m_starts.reserve(count); }
-    // A string's text is appended to text() after start().
-    void start() { m_starts.append(m_text.size()); }
-    QString& text() { return m_text; }
+    void reserve(qsizetype count) {
+        m_starts.reserve(count);
+        m_made.reserve(count);
+    }
+    // The next string, from the <si> start tag on.
+    bool read(XmlScanner& xml) {
+        m_starts.append(m_utf8.size());
+        QByteArrayView plain;
+        QString text;
+        if (xml.takeTextElement("t", &plain)) {
+            if (xml.takeEndTag("si") && !hasEscapes(plain)) {
+                m_utf8 += plain;
+                m_made.append(QString());
+                return true;
+            }
+            // The same as the general reading would have given for it.
+            text = QString::fromUtf8(plain);
+            if (xml.token() == XmlScanner::EndElement && xml.nameIs("si")) {
+                m_made.append(unescapeXString(text));
+                return true;
+            }
+        }
+        if (!scanStringItemRest(xml, "si", &text, 0))
+            return false;
+        m_made.append(text);
+        return true;
+    }
     qsizetype size() const { return m_starts.size(); }
     QString at(qsizetype i) {
-        if (m_made.size() != m_starts.size())
-            m_made.resize(m_starts.size());
         QString& made = m_made[i];
         if (made.isNull()) {
             const qsizetype start = m_starts.at(i);
-            const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
-            made = m_text.mid(start, end - start);
+            const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_utf8.size();
+            made = decodedExactly(QByteArrayView(m_utf8).sliced(start, end - start));
         }
         return made;
     }
 
 private:
-    QString m_text;
+    // No more room than the text needs: the table keeps these strings.
+    static QString decodedExactly(QByteArrayView utf8) {
+        bool ascii = true;
+        for (char c : utf8)
+            ascii = ascii && uchar(c) < 0x80;
+        if (ascii)
+            return QString::fromLatin1(utf8);
+        QVarLengthArray<QChar, 256> buffer(utf8.size());
+        QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar* end = decoder.appendToBuffer(buffer.data(), utf8);
+        return QString(buffer.constData(), end - buffer.constData());
+    }
+
+    QByteArray m_utf8;
     QList<qsizetype> m_starts;
-    QList<QString> m_made;
+    QList<QString> m_made; // null until made, but for rich text
 };
 
 // The value of a cell: its <v> (or the string of an inline one), read up to
 // the cell's end tag; false when the document ends or breaks first.
 bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
+    if (xml.takeTextElement("v", *value) && xml.takeEndTag("c"))
+        return true;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
@@ -614,8 +668,7 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                 switch (xml.next()) {
                 case XmlScanner::StartElement:
                     if (xml.nameIs("si")) {
-                        shared.start();
-                        if (!scanStringItem(xml, "si", &shared.text()))
+                        if (!shared.read(xml))
                             return false;
                     } else if (xml.nameIs("sst")) {
                         bool ok = false;
@@ -651,7 +704,9 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
             if (token != XmlScanner::StartElement)
                 continue;
             if (xml.nameIs("c")) {
-                const QByteArrayView ref = xml.attribute("r");
+                QByteArrayView ref;
+                QByteArrayView t;
+                xml.attributes("r", &ref, "t", &t);
                 if (ref.isEmpty())
                     ++column;
                 else if (!parseReference(ref, &column, &row))
@@ -670,7 +725,6 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                         return false;
                     continue;
                 }
-                const QByteArrayView t = xml.attribute("t");
                 const CellType type = t == "s"           ? CellType::Shared
                                       : t == "inlineStr" ? CellType::Inline
                                       : t == "str"       ? CellType::Formula
