@@ -321,8 +321,8 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
     return found;
 }
 
-void XmlScanner::attributes(QByteArrayView first, QByteArrayView* firstValue,
-                            QByteArrayView second, QByteArrayView* secondValue) const {
+void XmlScanner::attributes(QByteArrayView first, QByteArrayView* firstValue, QByteArrayView second,
+                            QByteArrayView* secondValue) const {
     *firstValue = {};
     *secondValue = {};
     bool hasFirst = false;
