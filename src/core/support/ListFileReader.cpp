@@ -345,6 +345,16 @@ bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
     return scanStringItemRest(xml, end, text, from);
 }
 
+// A few bytes compared without a library call, as for every cell.
+bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool hasEscapes(QByteArrayView utf8) {
     for (qsizetype i = 0; i + 1 < utf8.size(); ++i)
         if (utf8[i] == '_' && utf8[i + 1] == 'x')
@@ -725,10 +735,10 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                         return false;
                     continue;
                 }
-                const CellType type = t == "s"           ? CellType::Shared
-                                      : t == "inlineStr" ? CellType::Inline
-                                      : t == "str"       ? CellType::Formula
-                                                         : CellType::Value;
+                const CellType type = sameBytes(t, "s")           ? CellType::Shared
+                                      : sameBytes(t, "inlineStr") ? CellType::Inline
+                                      : sameBytes(t, "str")       ? CellType::Formula
+                                                                  : CellType::Value;
                 value.truncate(0);
                 inlineText.truncate(0);
                 if (!readCellContent(xml, &value, &inlineText))
@@ -858,8 +868,15 @@ QStringList columnTexts(const Table& table, int column, bool skipHeader) {
 
 QStringList columnLines(const Table& table, int column, bool skipHeader) {
     QStringList lines = columnTexts(table, column, skipHeader);
+    // One pass over each name, which is short.
+    const auto hasLineBreak = [](QStringView text) {
+        for (QChar c : text)
+            if (c == u'\n' || c == u'\r')
+                return true;
+        return false;
+    };
     for (QString& line : lines) {
-        if (line.contains(u'\n') || line.contains(u'\r')) {
+        if (hasLineBreak(line)) {
             line.replace(QLatin1String("\r\n"), QLatin1String(" "));
             line.replace(u'\r', u' ');
             line.replace(u'\n', u' ');

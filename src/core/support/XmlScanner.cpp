@@ -234,12 +234,12 @@ XmlScanner::Token XmlScanner::next() {
             const qsizetype n = m_buf.size() - m_pos;
             while (i < n) {
                 if (quote) {
-                    const void* close = std::memchr(d + i, quote, size_t(n - i));
-                    if (!close) {
-                        i = n;
+                    // Attribute values are short: a loop beats a call.
+                    while (i < n && d[i] != quote)
+                        ++i;
+                    if (i == n)
                         break;
-                    }
-                    i = static_cast<const char*>(close) - d + 1;
+                    ++i;
                     quote = 0;
                     continue;
                 }
