@@ -340,6 +340,11 @@ private Q_SLOTS:
         QTest::newRow("spaces kept")
             << QByteArray("<si><t xml:space=\"preserve\"> 王 </t></si>") << " 王 ";
         QTest::newRow("empty") << QByteArray("<si><t/></si>") << "";
+        // As any UTF-8 text is decoded: a byte-order mark only at its start
+        // is dropped.
+        QTest::newRow("mark at the start") << QByteArray("<si><t>\xEF\xBB\xBF王</t></si>") << "王";
+        QTest::newRow("mark inside")
+            << QByteArray("<si><t>a\xEF\xBB\xBF</t></si>") << QString::fromUtf8("a\xEF\xBB\xBF");
         QTest::newRow("malformed UTF-8")
             << QByteArray("<si><t>a\xE4\xB8z</t></si>") << QString::fromUtf8("a\xE4\xB8z");
     }
