@@ -319,6 +319,53 @@ private Q_SLOTS:
                  QStringLiteral("Excel 文件“forms.xlsx”已损坏或不完整，无法读取。"));
     }
 
+    // A shared string in each of the shapes writers give it, as the cell
+    // that shows it reads.
+    void sharedStringShapes_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QByteArray("<si><t>参选人1</t></si>") << "参选人1";
+        QTest::newRow("phonetic hint after the text")
+            << QByteArray("<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"
+                          "<phoneticPr fontId=\"1\"/></si>")
+            << "東京";
+        QTest::newRow("text, then a run") << QByteArray("<si><t>a</t><r><t>b</t></r></si>") << "ab";
+        QTest::newRow("escaped underscore")
+            << QByteArray("<si><t>a_x005F_x000D_b</t></si>") << "a_x000D_b";
+        QTest::newRow("escape, then a hint")
+            << QByteArray("<si><t>甲_x000A_乙</t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh></si>")
+            << "甲\n乙";
+        QTest::newRow("entity") << QByteArray("<si><t>A&amp;B</t></si>") << "A&B";
+        QTest::newRow("line end") << QByteArray("<si><t>a\r\nb</t></si>") << "a\nb";
+        QTest::newRow("spaces kept")
+            << QByteArray("<si><t xml:space=\"preserve\"> 王 </t></si>") << " 王 ";
+        QTest::newRow("empty") << QByteArray("<si><t/></si>") << "";
+        // As any UTF-8 text is decoded: a byte-order mark only at its start
+        // is dropped.
+        QTest::newRow("mark at the start") << QByteArray("<si><t>\xEF\xBB\xBF王</t></si>") << "王";
+        QTest::newRow("mark inside")
+            << QByteArray("<si><t>a\xEF\xBB\xBF</t></si>") << QString::fromUtf8("a\xEF\xBB\xBF");
+        QTest::newRow("malformed UTF-8")
+            << QByteArray("<si><t>a\xE4\xB8z</t></si>") << QString::fromUtf8("a\xE4\xB8z");
+    }
+    void sharedStringShapes() {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shapes.xlsx");
+        // The item between two others, each shown by a cell of its own.
+        const QByteArray strings =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<si><t>前</t></si>" +
+            item + "<si><t>后</t></si></sst>";
+        QVERIFY(writeZip(path, {{"xl/sharedStrings.xml", strings},
+                                {"xl/worksheets/sheet1.xml",
+                                 sheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                                       R"(<c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+                                       R"(<c r="D1" t="s"><v>1</v></c></row>)")}}));
+        QCOMPARE(trimmed(ListFileReader::readTable(path)), trimmed({{"前", text, "后", text}}));
+    }
+
     void damagedXlsxIsRefusedWithAReason() {
         QTemporaryDir dir;
         const QString good = dir.filePath("good.xlsx");

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <unzip.h>
 
@@ -120,6 +121,37 @@ QString unescapeXString(const QString& s) {
     }
     out += QStringView(s).sliced(from);
     return out;
+}
+
+// The same for the end of `s` from `from` on, in place. Most texts hold no
+// underscore at all, which a plain loop tells quickly.
+void unescapeXStringFrom(QString& s, qsizetype from) {
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    qsizetype i = from;
+    while (i < n && d[i] != u'_')
+        ++i;
+    if (i + 1 >= n || QStringView(s).sliced(i).indexOf(QLatin1StringView("_x")) < 0)
+        return;
+    const QString tail = unescapeXString(s.sliced(from));
+    s.truncate(from);
+    s += tail;
+}
+
+// A run of at most nine ASCII digits as a number; false for anything else,
+// which the caller then reads the general way.
+template <typename Char> bool plainNumber(const Char* d, qsizetype n, int* value) {
+    if (n < 1 || n > 9)
+        return false;
+    int v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(d[i]) - unsigned('0');
+        if (digit > 9)
+            return false;
+        v = v * 10 + int(digit);
+    }
+    *value = v;
+    return true;
 }
 
 // Hands one zip entry to QXmlStreamReader as it is inflated.
@@ -271,25 +303,26 @@ QString relationshipId(const QXmlStreamAttributes& attributes) {
 
 // The text of a shared or inline string, from the item's start tag to its
 // end tag: its <t>, or the <t> of every rich-text run; phonetic hints (<rPh>)
-// are not part of the text. False when the document ends or breaks first.
-bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+// are not part of the text. Appended to `text`, whose part from `from` on is
+// the item's text read so far; false when the document ends or breaks first.
+bool scanStringItemRest(XmlScanner& xml, QByteArrayView end, QString* text, qsizetype from) {
     int inText = 0;
     int inHint = 0;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
-            if (xml.name() == "rPh")
-                ++inHint;
-            else if (xml.name() == "t")
+            if (xml.nameIs("t"))
                 ++inText;
+            else if (xml.nameIs("rPh"))
+                ++inHint;
             break;
         case XmlScanner::EndElement:
-            if (xml.name() == "rPh")
-                --inHint;
-            else if (xml.name() == "t")
+            if (xml.nameIs("t"))
                 --inText;
-            else if (xml.name() == end) {
-                *text = unescapeXString(*text);
+            else if (xml.nameIs("rPh"))
+                --inHint;
+            else if (xml.nameIs(end)) {
+                unescapeXStringFrom(*text, from);
                 return true;
             }
             break;
@@ -301,6 +334,32 @@ bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
             return false;
         }
     }
+}
+
+bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
+    const qsizetype from = text->size();
+    if (xml.takeTextElement("t", *text) && xml.takeEndTag(end)) {
+        unescapeXStringFrom(*text, from);
+        return true;
+    }
+    return scanStringItemRest(xml, end, text, from);
+}
+
+// A few bytes compared without a library call, as for every cell.
+bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+bool hasEscapes(QByteArrayView utf8) {
+    for (qsizetype i = 0; i + 1 < utf8.size(); ++i)
+        if (utf8[i] == '_' && utf8[i + 1] == 'x')
+            return true;
+    return false;
 }
 
 // "C5" -> column 2, row 4 (both zero-based); false for anything else. Rows
@@ -340,40 +399,85 @@ void place(Table& table, int row, int column, QString&& text) {
     cells[column] = std::move(text);
 }
 
-// The workbook's shared strings in one text: a workbook of millions of tiny
-// strings costs an offset each, not a string object each.
+// The workbook's shared strings. Most are one plain text, kept as the UTF-8
+// it was read in: a workbook of millions of tiny strings costs an offset each,
+// not a string object each, and a string no kept cell shows is never decoded.
+// A cell showing a string makes it a string object, which later cells showing
+// it share. Rich text is decoded as it is read.
 class SharedStrings {
 public:
-    void reserve(qsizetype count) { m_starts.reserve(count); }
-    void append(QStringView text) {
-        m_starts.append(m_text.size());
-        m_text += text;
+    void reserve(qsizetype count) {
+        m_starts.reserve(count);
+        m_made.reserve(count);
+    }
+    // The next string, from the <si> start tag on.
+    bool read(XmlScanner& xml) {
+        m_starts.append(m_utf8.size());
+        QByteArrayView plain;
+        QString text;
+        if (xml.takeTextElement("t", &plain)) {
+            if (xml.takeEndTag("si") && !hasEscapes(plain)) {
+                m_utf8 += plain;
+                m_made.append(QString());
+                return true;
+            }
+            // The same as the general reading would have given for it.
+            text = QString::fromUtf8(plain);
+            if (xml.token() == XmlScanner::EndElement && xml.nameIs("si")) {
+                m_made.append(unescapeXString(text));
+                return true;
+            }
+        }
+        if (!scanStringItemRest(xml, "si", &text, 0))
+            return false;
+        m_made.append(text);
+        return true;
     }
     qsizetype size() const { return m_starts.size(); }
-    QString at(qsizetype i) const {
-        const qsizetype start = m_starts.at(i);
-        const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
-        return m_text.mid(start, end - start);
+    QString at(qsizetype i) {
+        QString& made = m_made[i];
+        if (made.isNull()) {
+            const qsizetype start = m_starts.at(i);
+            const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_utf8.size();
+            made = decodedExactly(QByteArrayView(m_utf8).sliced(start, end - start));
+        }
+        return made;
     }
 
 private:
-    QString m_text;
+    // No more room than the text needs: the table keeps these strings.
+    static QString decodedExactly(QByteArrayView utf8) {
+        bool ascii = true;
+        for (char c : utf8)
+            ascii = ascii && uchar(c) < 0x80;
+        if (ascii)
+            return QString::fromLatin1(utf8);
+        QVarLengthArray<QChar, 256> buffer(utf8.size());
+        QStringDecoder decoder(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar* end = decoder.appendToBuffer(buffer.data(), utf8);
+        return QString(buffer.constData(), end - buffer.constData());
+    }
+
+    QByteArray m_utf8;
     QList<qsizetype> m_starts;
+    QList<QString> m_made; // null until made, but for rich text
 };
 
 // The value of a cell: its <v> (or the string of an inline one), read up to
 // the cell's end tag; false when the document ends or breaks first.
 bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
+    if (xml.takeTextElement("v", *value) && xml.takeEndTag("c"))
+        return true;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::StartElement:
-            if (xml.name() == "v") {
+            if (xml.nameIs("v")) {
                 XmlScanner::Token t;
                 while ((t = xml.next()) == XmlScanner::Characters)
                     xml.appendText(*value);
                 if (t != XmlScanner::EndElement)
                     return false;
-            } else if (xml.name() == "is") {
+            } else if (xml.nameIs("is")) {
                 if (!scanStringItem(xml, "is", inlineText))
                     return false;
             } else if (!xml.skipElement()) { // the formula, extensions
@@ -381,7 +485,7 @@ bool readCellContent(XmlScanner& xml, QString* value, QString* inlineText) {
             }
             break;
         case XmlScanner::EndElement:
-            if (xml.name() == "c")
+            if (xml.nameIs("c"))
                 return true;
             break;
         case XmlScanner::Characters:
@@ -570,19 +674,16 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
     SharedStrings shared;
     if (book.has(stringsEntry)) {
         book.scan(stringsEntry, [&](XmlScanner& xml) {
-            QString item;
             for (;;) {
                 switch (xml.next()) {
                 case XmlScanner::StartElement:
-                    if (xml.name() == "sst") {
+                    if (xml.nameIs("si")) {
+                        if (!shared.read(xml))
+                            return false;
+                    } else if (xml.nameIs("sst")) {
                         bool ok = false;
                         const int count = toInt(xml.attribute("uniqueCount"), &ok);
                         shared.reserve(qBound(0, count, kMaxRows));
-                    } else if (xml.name() == "si") {
-                        item.clear();
-                        if (!scanStringItem(xml, "si", &item))
-                            return false;
-                        shared.append(item);
                     }
                     break;
                 case XmlScanner::EndOfDocument:
@@ -612,25 +713,10 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                 return false;
             if (token != XmlScanner::StartElement)
                 continue;
-            const QByteArrayView name = xml.name();
-            if (name == "row") {
-                const QByteArrayView r = xml.attribute("r");
-                if (r.isEmpty()) {
-                    ++row;
-                } else {
-                    bool ok = false;
-                    const qint64 n = QLatin1StringView(r).toLongLong(&ok);
-                    if (!ok || n < 1)
-                        return false;
-                    row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
-                }
-                if (row >= kMaxRows) {
-                    tooManyRows = true;
-                    return true;
-                }
-                column = -1;
-            } else if (name == "c") {
-                const QByteArrayView ref = xml.attribute("r");
+            if (xml.nameIs("c")) {
+                QByteArrayView ref;
+                QByteArrayView t;
+                xml.attributes("r", &ref, "t", &t);
                 if (ref.isEmpty())
                     ++column;
                 else if (!parseReference(ref, &column, &row))
@@ -649,19 +735,21 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                         return false;
                     continue;
                 }
-                const QByteArrayView t = xml.attribute("t");
-                const CellType type = t == "s"           ? CellType::Shared
-                                      : t == "inlineStr" ? CellType::Inline
-                                      : t == "str"       ? CellType::Formula
-                                                         : CellType::Value;
+                const CellType type = sameBytes(t, "s")           ? CellType::Shared
+                                      : sameBytes(t, "inlineStr") ? CellType::Inline
+                                      : sameBytes(t, "str")       ? CellType::Formula
+                                                                  : CellType::Value;
                 value.truncate(0);
                 inlineText.truncate(0);
                 if (!readCellContent(xml, &value, &inlineText))
                     return false;
                 QString text;
                 if (type == CellType::Shared) {
-                    bool ok = false;
-                    const int index = value.toInt(&ok);
+                    int index = -1;
+                    bool ok = plainNumber(reinterpret_cast<const char16_t*>(value.constData()),
+                                          value.size(), &index);
+                    if (!ok)
+                        index = value.toInt(&ok);
                     if (!ok || index < 0 || index >= shared.size()) {
                         if (!value.isEmpty())
                             return false;
@@ -680,6 +768,29 @@ Table readXlsx(const QString& path, const Progress& progress, ReadReport* report
                 }
                 if (!text.isEmpty())
                     place(table, row, column, std::move(text));
+            } else if (xml.nameIs("row")) {
+                const QByteArrayView r = xml.attribute("r");
+                if (r.isEmpty()) {
+                    ++row;
+                } else {
+                    int plain = 0;
+                    if (plainNumber(r.data(), r.size(), &plain)) {
+                        if (plain < 1)
+                            return false;
+                        row = qMin(plain, kMaxRows + 1) - 1;
+                    } else {
+                        bool ok = false;
+                        const qint64 n = QLatin1StringView(r).toLongLong(&ok);
+                        if (!ok || n < 1)
+                            return false;
+                        row = int(qMin<qint64>(n, kMaxRows + 1)) - 1;
+                    }
+                }
+                if (row >= kMaxRows) {
+                    tooManyRows = true;
+                    return true;
+                }
+                column = -1;
             }
         }
     });
@@ -757,8 +868,15 @@ QStringList columnTexts(const Table& table, int column, bool skipHeader) {
 
 QStringList columnLines(const Table& table, int column, bool skipHeader) {
     QStringList lines = columnTexts(table, column, skipHeader);
+    // One pass over each name, which is short.
+    const auto hasLineBreak = [](QStringView text) {
+        for (QChar c : text)
+            if (c == u'\n' || c == u'\r')
+                return true;
+        return false;
+    };
     for (QString& line : lines) {
-        if (line.contains(u'\n') || line.contains(u'\r')) {
+        if (hasLineBreak(line)) {
             line.replace(QLatin1String("\r\n"), QLatin1String(" "));
             line.replace(u'\r', u' ');
             line.replace(u'\n', u' ');

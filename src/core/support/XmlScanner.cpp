@@ -1,6 +1,7 @@
 #include "core/support/XmlScanner.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,16 @@ constexpr qint64 kBlock = 1 << 20;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Names are a few bytes long: a loop beats a call.
+bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 void appendUtf8(QByteArray& out, uint code) {
@@ -81,6 +92,27 @@ QByteArray decodedBytes(QByteArrayView raw, bool cdata) {
         i = semi;
     }
     return out;
+}
+
+// Decodes into the end of `out` without a temporary string; the same text as
+// QString::fromUtf8 gives, malformed sequences included.
+void appendDecoded(QString& out, QByteArrayView utf8) {
+    const qsizetype at = out.size();
+    // One UTF-16 unit at most for each byte.
+    out.resize(at + utf8.size());
+    // Numbers and references, most of a sheet, are short and plain ASCII.
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    qsizetype i = 0;
+    while (i < utf8.size() && uchar(utf8[i]) < 0x80) {
+        to[i] = char16_t(utf8[i]);
+        ++i;
+    }
+    if (i == utf8.size())
+        return;
+    // All of it again: the decoder drops a byte-order mark only at the start.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(out.data() + at, utf8);
+    out.truncate(end - out.constData());
 }
 
 } // namespace
@@ -200,16 +232,23 @@ XmlScanner::Token XmlScanner::next() {
                 return fail();
             const char* d = m_buf.constData() + m_pos;
             const qsizetype n = m_buf.size() - m_pos;
-            for (; i < n; ++i) {
-                const char c = d[i];
+            while (i < n) {
                 if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    return startOrEnd(i);
+                    // Attribute values are short: a loop beats a call.
+                    while (i < n && d[i] != quote)
+                        ++i;
+                    if (i == n)
+                        break;
+                    ++i;
+                    quote = 0;
+                    continue;
                 }
+                const char c = d[i];
+                if (c == '>')
+                    return startOrEnd(i);
+                if (c == '"' || c == '\'')
+                    quote = c;
+                ++i;
             }
         }
     }
@@ -240,11 +279,10 @@ XmlScanner::Token XmlScanner::startOrEnd(qsizetype end) {
     return m_token = closing ? EndElement : StartElement;
 }
 
-QByteArrayView XmlScanner::name() const {
-    return QByteArrayView(m_buf.constData() + m_nameStart, m_nameEnd - m_nameStart);
-}
-
-QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
+// Calls `visit(localName, value)` for each attribute of the current start
+// tag without a namespace prefix, until it answers false. An attribute in a
+// namespace is another one: "r" is not "r:id".
+template <typename Visit> void XmlScanner::visitAttributes(Visit&& visit) const {
     const char* d = m_buf.constData();
     qsizetype i = m_tagStart;
     while (i < m_tagEnd) {
@@ -261,32 +299,56 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
         while (i < m_tagEnd && d[i] != '"' && d[i] != '\'')
             ++i;
         if (i >= m_tagEnd || nameFrom == i)
-            return {};
+            return;
         const char quote = d[i++];
         const qsizetype valueFrom = i;
         while (i < m_tagEnd && d[i] != quote)
             ++i;
-        // "r" but not "r:id": an attribute in a namespace is another one.
-        if (local == localName && localFrom == nameFrom)
-            return QByteArrayView(d + valueFrom, i - valueFrom);
+        if (localFrom == nameFrom && !visit(local, QByteArrayView(d + valueFrom, i - valueFrom)))
+            return;
         ++i;
     }
-    return {};
+}
+
+QByteArrayView XmlScanner::attribute(QByteArrayView localName) const {
+    QByteArrayView found;
+    visitAttributes([&](QByteArrayView local, QByteArrayView value) {
+        if (!sameBytes(local, localName))
+            return true;
+        found = value;
+        return false;
+    });
+    return found;
+}
+
+void XmlScanner::attributes(QByteArrayView first, QByteArrayView* firstValue, QByteArrayView second,
+                            QByteArrayView* secondValue) const {
+    *firstValue = {};
+    *secondValue = {};
+    bool hasFirst = false;
+    bool hasSecond = false;
+    visitAttributes([&](QByteArrayView local, QByteArrayView value) {
+        if (!hasFirst && sameBytes(local, first)) {
+            *firstValue = value;
+            hasFirst = true;
+        } else if (!hasSecond && sameBytes(local, second)) {
+            *secondValue = value;
+            hasSecond = true;
+        }
+        return !(hasFirst && hasSecond);
+    });
 }
 
 void XmlScanner::appendText(QString& out) const {
     const QByteArrayView raw(m_buf.constData() + m_textStart, m_textEnd - m_textStart);
-    if (!m_cdata && raw.indexOf('&') < 0 && raw.indexOf('\r') < 0) {
-        bool ascii = true;
-        for (char c : raw)
-            ascii = ascii && uchar(c) < 0x80;
-        // Digits and plain words go in without a temporary string.
-        if (ascii)
-            out += QLatin1StringView(raw);
-        else
-            out += QString::fromUtf8(raw);
-    } else
-        out += QString::fromUtf8(decodedBytes(raw, m_cdata));
+    // Cell texts are short: one pass tells whether there is anything to decode.
+    bool plain = !m_cdata;
+    for (qsizetype i = 0; plain && i < raw.size(); ++i)
+        plain = raw[i] != '&' && raw[i] != '\r';
+    if (plain)
+        appendDecoded(out, raw);
+    else
+        appendDecoded(out, decodedBytes(raw, m_cdata));
 }
 
 QString XmlScanner::text() const {
@@ -311,5 +373,59 @@ bool XmlScanner::skipElement() {
             return false;
         }
     }
+    return true;
+}
+
+bool XmlScanner::takeTextElement(QByteArrayView name, QString& out) {
+    QByteArrayView utf8;
+    if (!takeTextElement(name, &utf8))
+        return false;
+    appendDecoded(out, utf8);
+    return true;
+}
+
+bool XmlScanner::takeTextElement(QByteArrayView name, QByteArrayView* utf8) {
+    // After "<x/>" its end token is still to come.
+    if (m_pendingEnd || m_token == Malformed)
+        return false;
+    const char* d = m_buf.constData() + m_pos;
+    const qsizetype n = m_buf.size() - m_pos;
+    const qsizetype open = name.size() + 2; // "<name>"
+    if (n < 2 * open + 1 || d[0] != '<' || d[open - 1] != '>' ||
+        !sameBytes(QByteArrayView(d + 1, name.size()), name))
+        return false;
+    const void* lt = std::memchr(d + open, '<', size_t(n - open));
+    if (!lt)
+        return false;
+    const qsizetype close = static_cast<const char*>(lt) - d;
+    if (n - close < open + 1 || d[close + 1] != '/' || d[close + open] != '>' ||
+        !sameBytes(QByteArrayView(d + close + 2, name.size()), name))
+        return false;
+    const QByteArrayView raw(d + open, close - open);
+    for (char c : raw)
+        if (c == '&' || c == '\r')
+            return false;
+    *utf8 = raw;
+    m_nameStart = m_pos + close + 2;
+    m_nameEnd = m_nameStart + name.size();
+    m_tagStart = m_tagEnd = m_nameEnd;
+    m_pos += close + open + 1;
+    m_token = EndElement;
+    return true;
+}
+
+bool XmlScanner::takeEndTag(QByteArrayView name) {
+    if (m_pendingEnd || m_token == Malformed)
+        return false;
+    const char* d = m_buf.constData() + m_pos;
+    const qsizetype length = name.size() + 3; // "</name>"
+    if (m_buf.size() - m_pos < length || d[0] != '<' || d[1] != '/' || d[length - 1] != '>' ||
+        !sameBytes(QByteArrayView(d + 2, name.size()), name))
+        return false;
+    m_nameStart = m_pos + 2;
+    m_nameEnd = m_nameStart + name.size();
+    m_tagStart = m_tagEnd = m_nameEnd;
+    m_pos += length;
+    m_token = EndElement;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 class QIODevice;
 
@@ -22,11 +23,23 @@ public:
     Token next();
     Token token() const { return m_token; }
     // The local name of the element of a start or end token.
-    QByteArrayView name() const;
+    QByteArrayView name() const {
+        return QByteArrayView(m_buf.constData() + m_nameStart, m_nameEnd - m_nameStart);
+    }
+    // Whether that name is `local`; cheaper than comparing name(), as it is
+    // asked for every tag.
+    bool nameIs(QByteArrayView local) const {
+        return m_nameEnd - m_nameStart == local.size() &&
+               std::memcmp(m_buf.constData() + m_nameStart, local.data(), size_t(local.size())) ==
+                   0;
+    }
     // The raw value of the current start tag's attribute with this local
     // name; empty when there is none. Entities are not decoded (the values
     // read from spreadsheets are references, types and numbers).
     QByteArrayView attribute(QByteArrayView localName) const;
+    // Two of them in one pass.
+    void attributes(QByteArrayView first, QByteArrayView* firstValue, QByteArrayView second,
+                    QByteArrayView* secondValue) const;
     // The decoded text of a Characters token.
     QString text() const;
     // Appends the decoded text of a Characters token to `out`.
@@ -34,7 +47,20 @@ public:
     // Skips the rest of the element whose start token is current.
     bool skipElement();
 
+    // Shortcuts for the shapes that make up nearly all of a sheet, each
+    // giving the same as the tokens it stands for; false, with nothing read,
+    // when what follows has another shape (then next() reads it).
+    // "<name>text</name>" with plain text (no markup, entities or CR): its
+    // text appended to `out`, the end tag as the current token.
+    bool takeTextElement(QByteArrayView name, QString& out);
+    // The same, handing out the text's UTF-8 bytes as they stand, valid up
+    // to the next call of next().
+    bool takeTextElement(QByteArrayView name, QByteArrayView* utf8);
+    // "</name>" as the current token.
+    bool takeEndTag(QByteArrayView name);
+
 private:
+    template <typename Visit> void visitAttributes(Visit&& visit) const;
     bool more();
     qsizetype find(qsizetype from, char c);
     qsizetype findSeq(qsizetype from, QByteArrayView seq);
