@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <deque>
+#include <functional>
 
 // The Space flow without a screen: a recording view stands in for the draw
 // screen, questions take scripted answers, and the store fails on demand
@@ -80,7 +81,12 @@ public:
         log << QStringLiteral("message:") + plain(text);
     }
     void tellRoundRunning(bool on) override { running = on; }
-    void keepAlive() override {}
+    // Stands for the events the screen takes while it is kept alive.
+    std::function<void()> onKeepAlive;
+    void keepAlive() override {
+        if (onKeepAlive)
+            onKeepAlive();
+    }
     QString mainTitle() const override { return QStringLiteral("年会"); }
 };
 
@@ -350,6 +356,34 @@ private Q_SLOTS:
                 if (entry.startsWith(s))
                     QFAIL(qPrintable("seen: " + entry + "\nlog:\n" + view.log.join('\n')));
         QVERIFY2(view.answers.empty(), "a scripted answer was not asked for");
+    }
+
+    // A Space taken while a tick picks the names to show (the tick keeps the
+    // screen alive) stops the round when the tick is done: it is not lost.
+    // One taken while the pool loads starts nothing more.
+    void aSpaceDuringATickStopsTheRound() {
+        TestEnv env;
+        prepare(env, QStringLiteral("two"));
+        RecordingView view;
+        DrawController draw(testStore(), view);
+        draw.step(); // selects 三等奖
+        int presses = 0;
+        view.onKeepAlive = [&] {
+            if (presses++ == 0)
+                draw.step(); // while the pool loads: not taken
+        };
+        draw.step(); // starts
+        QVERIFY(presses > 0);
+        QCOMPARE(draw.state(), DrawState::Rolling);
+        draw.tick();
+        QCOMPARE(draw.state(), DrawState::Rolling);
+        presses = 0;
+        draw.tick(); // the Space comes while it picks
+        view.onKeepAlive = nullptr;
+        QVERIFY(presses > 0);
+        QCOMPARE(draw.state(), DrawState::Ready);
+        QCOMPARE(env.scalar("select count(*) from tb_Name where PrizeID is not null"), "2");
+        QCOMPARE(view.log.count(QStringLiteral("cue:Stopped")), 1);
     }
 
     // A present PrizeSort keeps its meaning; an empty one walks from the top.

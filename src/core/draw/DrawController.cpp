@@ -73,8 +73,14 @@ void DrawController::stepKeyReleased(bool autoRepeat, quint64 timestamp) {
 }
 
 void DrawController::step() {
-    if (busy())
+    if (busy()) {
+        // A press the screen takes while a tick picks the names to show (the
+        // tick keeps the screen alive) is the stop: it comes when the tick is
+        // done. Presses during every other long step are not taken.
+        if (m_inTick && m_session.state() == DrawState::Rolling)
+            m_stopAfterTick = true;
         return;
+    }
     switch (m_session.state()) {
     case DrawState::Ready:
         if (m_showingRound)
@@ -240,15 +246,23 @@ void DrawController::startRound() {
 void DrawController::tick() {
     if (m_session.busy())
         return;
-    if (!m_session.tick(keepAlive())) {
+    m_inTick = true;
+    const bool rolls = m_session.tick(keepAlive());
+    m_inTick = false;
+    if (!rolls) {
         m_view.setRolling(false);
         m_rolling = false;
+        m_stopAfterTick = false;
         return;
     }
     if (m_session.picks().isEmpty())
         m_view.showReadyPrompt();
     else
         m_view.showPicks(m_session.picks(), false);
+    if (m_stopAfterTick) {
+        m_stopAfterTick = false;
+        step();
+    }
 }
 
 void DrawController::stopRound() {

@@ -77,6 +77,9 @@ private:
     QSet<QString> m_busyLists;
     bool m_roundRunning = false;
     bool m_rolling = false;
+    // A tick is picking the names to show; a Space came meanwhile.
+    bool m_inTick = false;
+    bool m_stopAfterTick = false;
     bool m_resultsView = false;
     bool m_canShowResults = true;
     // A round's winners are up: the status line names that round, and the
