@@ -117,6 +117,12 @@ private Q_SLOTS:
         }
         const QStringList redrawn = s.picks();
         QVERIFY(!s.stopRound().failed());
+        // Each replacement's log row names a voided winner it replaces.
+        QStringList replaced;
+        for (const DrawLogEntry& e : testStore().drawLog())
+            if (e.event == QStringLiteral("补抽"))
+                replaced << e.replaces;
+        QCOMPARE(replaced, voided);
         QStringList expected = first.mid(voids) + redrawn;
         expected.sort();
         QCOMPARE(winnersOf(env, a), expected);
@@ -249,13 +255,21 @@ private Q_SLOTS:
             env.scalar("select Round from tb_DrawLog where Title = '" + voided + "'");
         voidWin(env, voided);
         drawAll(s); // the freed place, in a replacement round without a round number
+        // A later void is replaced by a later replacement, each named.
+        const QString second = winnersOf(env, id).last();
+        const QString secondRound =
+            env.scalar("select Round from tb_DrawLog where Title = '" + second + "'");
+        voidWin(env, second);
+        drawAll(s);
         QVERIFY(s.clearWinners().ok);
 
         QStringList rows;
         for (const DrawLogEntry& e : testStore().drawLog())
-            rows << e.event + "|" + e.round;
-        QCOMPARE(rows, QStringList({"中奖|1", "中奖|1", "中奖|2", "中奖|2", "作废|" + round,
-                                    "补抽|", "重新开始抽奖|"}));
+            rows << e.event + "|" + e.round + "|" + e.replaces;
+        QCOMPARE(rows,
+                 QStringList({"中奖|1|", "中奖|1|", "中奖|2|", "中奖|2|", "作废|" + round + "|",
+                              "补抽||" + voided, "作废|" + secondRound + "|", "补抽||" + second,
+                              "重新开始抽奖||"}));
         QCOMPARE(testStore().drawLog().value(4).title, voided);
         QVERIFY(testStore().drawLog().value(5).title != voided);
     }

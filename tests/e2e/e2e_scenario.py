@@ -236,7 +236,7 @@ class Scenario:
             os.remove(path)
         ui.exportDrawLog(d, path)
         rows = ui.readExport(path)
-        check(rows[0] == ["序号", "时间", "操作", "奖项id", "奖项", "轮次", "抽奖显示内容"],
+        check(rows[0] == ["序号", "时间", "操作", "奖项id", "奖项", "轮次", "抽奖显示内容", "补抽替换"],
               f"the draw log's header is {rows[0]}")
         body = rows[1:]
         check([r[0] for r in body] == [str(i + 1) for i in range(len(body))], "rows misnumbered")
@@ -244,12 +244,12 @@ class Scenario:
         check(events.count("中奖") == wins, f"the draw log lists {events.count('中奖')} wins, expected {wins}")
         voids = [r for r in body if r[2] == "作废"]
         third = self.prize_ids[THIRD_PRIZE["title"]]
-        check(len(voids) == 1 and voids[0][3:7] == [third, THIRD_PRIZE["title"], "1", absent],
+        check(len(voids) == 1 and voids[0][3:8] == [third, THIRD_PRIZE["title"], "1", absent, ""],
               f"the draw log's voids: {voids}")
         check(events.count("重新开始抽奖") == 1, f"the draw log's events: {sorted(set(events))}")
         # Oldest first: the restart, the wins after it, the void, then the redraw.
         at_void = body.index(voids[0])
-        check(body[at_void + 1][2:] == ["补抽", third, THIRD_PRIZE["title"], "", redrawn],
+        check(body[at_void + 1][2:] == ["补抽", third, THIRD_PRIZE["title"], "", redrawn, absent],
               f"after the void the log lists {body[at_void + 1:]}")
         check(body[at_void - 21][2] == "重新开始抽奖", "the log is not in the order of events")
         logged = [r[0] for r in d.sql("select Title from tb_DrawLog where Event = '中奖' order by id")]

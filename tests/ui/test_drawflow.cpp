@@ -1073,13 +1073,14 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
         QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines[0], QStringLiteral("序号\t时间\t操作\t奖项id\t奖项\t轮次\t抽奖显示内容\t"));
+        QCOMPARE(lines[0],
+                 QStringLiteral("序号\t时间\t操作\t奖项id\t奖项\t轮次\t抽奖显示内容\t补抽替换\t"));
         const QString time = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
-        QVERIFY2(QRegularExpression("^1\t" + time + "\t中奖\t" + a + "\t一等奖\t1\tO'Neil\t$")
+        QVERIFY2(QRegularExpression("^1\t" + time + "\t中奖\t" + a + "\t一等奖\t1\tO'Neil\t\t$")
                      .match(lines[1])
                      .hasMatch(),
                  qPrintable(lines[1]));
-        QVERIFY2(QRegularExpression("^2\t" + time + "\t重新开始抽奖\t\t\t\t\t$")
+        QVERIFY2(QRegularExpression("^2\t" + time + "\t重新开始抽奖\t\t\t\t\t\t$")
                      .match(lines[2])
                      .hasMatch(),
                  qPrintable(lines[2]));

@@ -194,6 +194,9 @@ private Q_SLOTS:
         QVERIFY(voidedPrize == first || voidedPrize == second);
         drawRound(*frm, voidedPrize, 1);
         QVERIFY(!frm->session().picks().contains(voided));
+        QCOMPARE(env.scalar("select Event || '|' || Replaces from tb_DrawLog order by id desc "
+                            "limit 1"),
+                 QStringLiteral("补抽|") + voided);
 
         // The program ends and starts again: the draw goes on where it was.
         root.reset();

@@ -68,6 +68,8 @@ const char kVerifySchema[] =
     " Roster TEXT, Prizes TEXT, Entropy TEXT, DrawCount INTEGER, MadeAt TEXT);"
     "CREATE TABLE IF NOT EXISTS tb_VerifyEvent (id INTEGER PRIMARY KEY AUTOINCREMENT, Event TEXT);"
     "COMMIT;";
+// A replacement's row names the voided winner it replaces.
+const char kLogReplacesSchema[] = "ALTER TABLE tb_DrawLog ADD COLUMN Replaces TEXT";
 const char kVoidMarkSchema[] = "ALTER TABLE tb_Name ADD COLUMN VoidPrizeID INTEGER";
 const char kGroupSchema[] = "ALTER TABLE tb_Name ADD COLUMN GroupName TEXT";
 const char kTicketsSchema[] = "ALTER TABLE tb_Name ADD COLUMN Tickets INTEGER";
@@ -94,6 +96,8 @@ DatabaseExtras setUpExtras(sqlite3* db) {
     };
     if (!hasTable(db, "tb_DrawLog"))
         run(kDrawLogSchema);
+    if (hasTable(db, "tb_DrawLog") && !hasColumn(db, "tb_DrawLog", "Replaces"))
+        run(kLogReplacesSchema);
     if (!hasColumn(db, "tb_Name", "VoidPrizeID"))
         run(kVoidMarkSchema);
     if (!hasColumn(db, "tb_Name", "GroupName"))
@@ -114,6 +118,7 @@ DatabaseExtras setUpExtras(sqlite3* db) {
     e.prizeGroups = prizeTable && hasColumn(db, "tb_Prize", "Groups") &&
                     hasColumn(db, "tb_Prize", "ExcludeGroups");
     e.drawLog = hasTable(db, "tb_DrawLog");
+    e.logReplaces = e.drawLog && hasColumn(db, "tb_DrawLog", "Replaces");
     e.nameDetails = hasColumn(db, "tb_Name", "GroupName") && hasColumn(db, "tb_Name", "Tickets");
     e.voidMark = hasColumn(db, "tb_Name", "VoidPrizeID");
     e.replacements = hasColumn(db, "tb_Prize", "Replacements");
@@ -124,7 +129,8 @@ DatabaseExtras setUpExtras(sqlite3* db) {
 }
 
 bool complete(const DatabaseExtras& e) {
-    return e.drawLog && e.voidMark && e.nameDetails && e.replacements && e.prizeGroups;
+    return e.drawLog && e.logReplaces && e.voidMark && e.nameDetails && e.replacements &&
+           e.prizeGroups;
 }
 
 } // namespace
@@ -191,7 +197,8 @@ DatabaseExtras databaseExtras(const QString& dbFile) {
     }
     if (Connection::extrasComplete(path)) {
         DatabaseExtras all;
-        all.drawLog = all.voidMark = all.nameDetails = all.replacements = all.prizeGroups = true;
+        all.drawLog = all.logReplaces = all.voidMark = all.nameDetails = all.replacements =
+            all.prizeGroups = true;
         return all;
     }
     // Only a complete set-up is remembered; after a failure (the file locked

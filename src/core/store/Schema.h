@@ -17,6 +17,7 @@ struct DatabaseExtras {
     bool nameDetails = false;  // GroupName and Tickets
     bool replacements = false; // tb_Prize.Replacements
     bool prizeGroups = false;  // Groups and ExcludeGroups
+    bool logReplaces = false;  // tb_DrawLog.Replaces
     QString error;             // the engine's reason when one of them could not be added
 };
 

@@ -73,6 +73,39 @@ QString logStatement(const QString& event, const QString& prizeId, const QString
                                          (title ? quoteSql(*title) : null) + QStringLiteral(") ")});
 }
 
+QString replacementLogStatement(const QString& prizeId, const QString& round, const QString& title,
+                                const QString& replaces) {
+    return joinSqlLines(
+        {QStringLiteral(" insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, Title, "
+                        "Replaces) "),
+         QStringLiteral(" values(") + kLogNow + QStringLiteral(", ") + quoteSql(kEventReplacement) +
+             QStringLiteral(", ") + prizeId +
+             QStringLiteral(", (select Title from tb_Prize where id = ") + prizeId +
+             QStringLiteral("), ") + (round.isEmpty() ? QStringLiteral("null") : round) +
+             QStringLiteral(", ") + quoteSql(title) + QStringLiteral(", ") + quoteSql(replaces) +
+             QStringLiteral(") ")});
+}
+
+QStringList waitingVoids(Transaction& t, const QString& prizeId) {
+    // Every void adds one replacement due and every replacement drawn takes
+    // the longest waiting one, so the waiting voids are the last ones.
+    QueryResult due = t.query(
+        joinSqlLines({QStringLiteral(" select ifnull(Replacements, 0) "),
+                      QStringLiteral(" from tb_Prize "), QStringLiteral(" where id =") + prizeId}));
+    const int count = due.atEnd() ? 0 : due.fieldAsInteger();
+    QStringList out;
+    if (count <= 0)
+        return out;
+    QueryResult voids = t.query(
+        joinSqlLines({QStringLiteral(" select Title from tb_DrawLog "),
+                      QStringLiteral(" where Event = ") + quoteSql(kEventVoid) +
+                          QStringLiteral(" and PrizeID =") + prizeId,
+                      QStringLiteral(" order by id desc limit ") + QString::number(count)}));
+    for (; !voids.atEnd(); voids.next())
+        out.prepend(voids.fieldAsString(QStringLiteral("Title")));
+    return out;
+}
+
 std::optional<int> placesLeft(Transaction& t, const QString& prizeId) {
     QueryResult places = t.query(joinSqlLines({QStringLiteral(" select AllNum, HadNum "),
                                                QStringLiteral(" from vb_Prize_HadNum "),

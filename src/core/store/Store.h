@@ -154,6 +154,7 @@ struct DrawLogEntry {
     QString prizeName;
     QString round;
     QString title;
+    QString replaces; // a replacement's voided winner; empty otherwise
 };
 
 // What recording a round did.

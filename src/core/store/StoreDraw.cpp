@@ -151,10 +151,13 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
     RoundRecord out;
     const QString prize = QString::number(prizeId);
     try {
-        const bool log = hasDrawLog();
+        const DatabaseExtras extras = databaseExtras(m_file);
+        const bool log = extras.drawLog;
         Transaction t(m_file);
         if (!beginRound(t, prize, out))
             return out;
+        const QStringList replaced =
+            replacement && extras.logReplaces ? waitingVoids(t, prize) : QStringList();
         int open = out.placesLeft;
         for (const QString& title : titles) {
             if (open <= 0)
@@ -163,10 +166,13 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
             const int changed = out.result ? t.changes() : 0;
             // Each win has its row in the draw log, in the same transaction;
             // an entry removed meanwhile is recorded nowhere and gets none.
+            const qsizetype drawn = out.recorded.size();
             if (out.result && log && changed > 0)
                 out.result = t.exec(
-                    replacement ? logStatement(kEventReplacement, prize, QString(), title)
-                                : logStatement(kEventWin, prize, QString::number(round), title));
+                    !replacement ? logStatement(kEventWin, prize, QString::number(round), title)
+                    : drawn < replaced.size()
+                        ? replacementLogStatement(prize, QString(), title, replaced[drawn])
+                        : logStatement(kEventReplacement, prize, QString(), title));
             if (!out.result) {
                 out.recorded.clear();
                 out.missing.clear();
@@ -282,8 +288,10 @@ QList<DrawLogEntry> Store::drawLog() const {
     QList<DrawLogEntry> out;
     if (!hasDrawLog())
         return out;
+    const bool replaces = databaseExtras(m_file).logReplaces;
     QueryResult r =
-        query(m_file, {QStringLiteral(" select LogTime, Event, PrizeID, PrizeName, Round, Title "),
+        query(m_file, {QStringLiteral(" select LogTime, Event, PrizeID, PrizeName, Round, Title") +
+                           (replaces ? QStringLiteral(", Replaces ") : QStringLiteral(" ")),
                        QStringLiteral(" from tb_DrawLog "), QStringLiteral(" order by id asc ")});
     out.reserve(r.rowCount());
     for (; !r.atEnd(); r.next())
@@ -292,7 +300,8 @@ QList<DrawLogEntry> Store::drawLog() const {
                             r.fieldAsString(QStringLiteral("PrizeID")),
                             r.fieldAsString(QStringLiteral("PrizeName")),
                             r.fieldAsString(QStringLiteral("Round")),
-                            r.fieldAsString(QStringLiteral("Title"))};
+                            r.fieldAsString(QStringLiteral("Title")),
+                            replaces ? r.fieldAsString(QStringLiteral("Replaces")) : QString()};
     return out;
 }
 

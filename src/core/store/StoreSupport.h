@@ -29,6 +29,14 @@ extern const QString kEventReplacement;
 QString logStatement(const QString& event, const QString& prizeId = QString(),
                      const QString& round = QString(), const std::optional<QString>& title = {});
 
+// A replacement's log row, naming the voided winner it replaces.
+QString replacementLogStatement(const QString& prizeId, const QString& round, const QString& title,
+                                const QString& replaces);
+// The voided winners of a prize still waiting for their replacement, the
+// longest waiting first: the prize's last voids, as many as are due. Read
+// inside the transaction that records the replacements.
+QStringList waitingVoids(Transaction& t, const QString& prizeId);
+
 // The places a prize has left, read inside the transaction that records its
 // winners; nothing when the prize is gone.
 std::optional<int> placesLeft(Transaction& t, const QString& prizeId);

@@ -251,6 +251,9 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw, bool replacemen
             out.result = StatementResult{false, QStringLiteral("奖项名额不足")};
             return out;
         }
+        const QStringList replaced = replacement && databaseExtras(m_file).logReplaces
+                                         ? waitingVoids(t, prize)
+                                         : QStringList();
         for (const QString& title : draw.winners) {
             out.result = t.exec(joinSqlLines(
                 {QStringLiteral(" update tb_Name "), QStringLiteral(" set PrizeID = ") + prize,
@@ -262,9 +265,13 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw, bool replacemen
                 out.missing << title;
                 out.result = StatementResult{false, kLocked};
             }
+            const qsizetype drawn = out.recorded.size();
             if (out.result && log)
-                out.result = t.exec(logStatement(replacement ? kEventReplacement : kEventWin, prize,
-                                                 digits(draw.n), title));
+                out.result = t.exec(
+                    !replacement ? logStatement(kEventWin, prize, digits(draw.n), title)
+                    : drawn < replaced.size()
+                        ? replacementLogStatement(prize, digits(draw.n), title, replaced[drawn])
+                        : logStatement(kEventReplacement, prize, digits(draw.n), title));
             if (!out.result) {
                 out.recorded.clear();
                 return out; // rolled back

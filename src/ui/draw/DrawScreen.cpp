@@ -923,7 +923,7 @@ void DrawScreen::exportDrawLog() {
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hhmmss")),
         {QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("操作"),
          QStringLiteral("奖项id"), QStringLiteral("奖项"), QStringLiteral("轮次"),
-         QStringLiteral("抽奖显示内容")},
+         QStringLiteral("抽奖显示内容"), QStringLiteral("补抽替换")},
         int(log.size()),
         [&log](int row) {
             const DrawLogEntry& e = log[row];
@@ -933,7 +933,8 @@ void DrawScreen::exportDrawLog() {
                                e.prizeId,
                                e.prizeName,
                                e.round,
-                               e.title};
+                               e.title,
+                               e.replaces};
         },
         Settings::exportCodec());
 }
