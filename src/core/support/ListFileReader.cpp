@@ -345,16 +345,6 @@ bool scanStringItem(XmlScanner& xml, QByteArrayView end, QString* text) {
     return scanStringItemRest(xml, end, text, from);
 }
 
-// A few bytes compared without a library call, as for every cell.
-bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 bool hasEscapes(QByteArrayView utf8) {
     for (qsizetype i = 0; i + 1 < utf8.size(); ++i)
         if (utf8[i] == '_' && utf8[i + 1] == 'x')

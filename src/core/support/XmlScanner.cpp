@@ -12,16 +12,6 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Names are a few bytes long: a loop beats a call.
-bool sameBytes(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
 void appendUtf8(QByteArray& out, uint code) {
     if (code < 0x80) {
         out += char(code);

@@ -7,6 +7,16 @@
 
 class QIODevice;
 
+// Names and short values are a few bytes long: a loop beats a library call.
+inline bool sameBytes(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // A small pull reader for the XML of spreadsheet parts, several times faster
 // than a general one: it reads UTF-8 straight from the device in large
 // blocks and hands out views into its buffer. It knows elements, attributes,
