@@ -112,6 +112,16 @@ void AppRoot::makeWindows(bool databaseUsable) {
     // "默认背景" stores no picture: the screen returns to the built-in one.
     connect(m_settings, &SettingsWindow::defaultBackgroundChosen, m_drawScreen,
             &DrawScreen::showDefaultBackground);
+    // Lists on screen show the restored data at once; hidden ones read it
+    // when next shown.
+    connect(m_drawScreen, &DrawScreen::dataRestored, this, [this] {
+        runUserAction([this] {
+            if (m_prizeList->isVisible())
+                m_prizeList->reloadGrid();
+            if (m_nameList->isVisible())
+                m_nameList->loadNameList(false);
+        });
+    });
     connect(m_drawScreen, &DrawScreen::exportWinnersWanted, m_nameList,
             [this] { runUserAction([this] { m_nameList->exportWinners(); }); });
     // No win is voided while a round rolls; a void frees a place that the

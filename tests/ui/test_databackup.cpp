@@ -1,8 +1,12 @@
 #include "TestSupport.h"
 
+#include "app/AppRoot.h"
 #include "core/store/Store.h"
 #include "ui/common/Dialogs.h"
+#include "ui/common/GridAdapter.h"
 #include "ui/draw/DrawScreen.h"
+#include "ui/names/NameListWindow.h"
+#include "ui/prizes/PrizeListDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,6 +58,29 @@ private Q_SLOTS:
         QCOMPARE(env.column("select Event from tb_DrawLog order by id"),
                  QStringList({QStringLiteral("恢复数据")}));
         Q_UNUSED(prize);
+    }
+
+    // The prize and participant lists left open show the restored data.
+    void openListsShowTheRestoredData() {
+        UiTestEnv env;
+        env.addPrize(QStringLiteral("一等奖"), 2, 1, 1);
+        env.addNames({"Ann", "Bob"});
+        AppRoot root;
+        const QString backup = env.dir() + QStringLiteral("b.dll");
+        Script::answerSaveFile(backup);
+        child<QAction>(*root.drawScreen(), "NBackupData")->trigger();
+        env.exec("delete from tb_Name where Title = 'Bob'");
+        env.addPrize(QStringLiteral("二等奖"), 1, 1, 2);
+        root.nameList()->show();
+        root.prizeList()->show();
+        QCOMPARE(root.nameList()->adapter()->rowCount(), 1);
+        QCOMPARE(root.prizeList()->adapter()->rowCount(), 2);
+        Script::answerOpenFile(backup);
+        Script::answerYes(true);
+        child<QAction>(*root.drawScreen(), "NRestoreData")->trigger();
+        QCOMPARE(root.nameList()->adapter()->rowCount(), 2);
+        QCOMPARE(root.nameList()->adapter()->cell(2, 1), QStringLiteral("Bob"));
+        QCOMPARE(root.prizeList()->adapter()->rowCount(), 1);
     }
 
     void aForeignFileIsRefusedWithoutAQuestion() {

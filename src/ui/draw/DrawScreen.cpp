@@ -334,6 +334,7 @@ void DrawScreen::buildMenu() {
             // The restored file may hold an open verifiable draw, or none.
             resumeVerifiableDraw();
             m_draw.winnersChanged();
+            Q_EMIT dataRestored();
         });
     });
     connect(m_fullWindowAction, &QAction::triggered, this, &DrawScreen::toggleFullScreen);

@@ -79,6 +79,8 @@ Q_SIGNALS:
     // The menu's "导出中奖名单": the participant list exports its winners.
     void exportWinnersWanted();
     void roundRunningChanged(bool running);
+    // "恢复数据…" replaced the data: every list shown reads it afresh.
+    void dataRestored();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
