@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLayout>
@@ -760,6 +761,8 @@ private Q_SLOTS:
         Settings::setExportCodec(QByteArray());
         const QString quota = QStringLiteral("二等奖（市场部 2名、研发部 1名）");
         QCOMPARE(gridColumn(frm, 3), QStringList({quota, quota, quota, QStringLiteral("一等奖")}));
+        QTableView* grid = child<QTableView>(frm, "vst");
+        QVERIFY(grid->columnWidth(3) > QFontMetrics(grid->font()).horizontalAdvance(quota));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()).section(QStringLiteral("\r\n"), 1),

@@ -22,15 +22,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -38,6 +41,7 @@ namespace {
 constexpr int kColNumber = ParticipantRows::Number;
 constexpr int kColId = ParticipantRows::Id;
 constexpr int kColTitle = ParticipantRows::Title;
+constexpr int kColPrize = ParticipantRows::Prize;
 constexpr int kColGroup = ParticipantRows::Group;
 constexpr int kColTickets = ParticipantRows::Tickets;
 constexpr int kColPhoto = ParticipantRows::Photo;
@@ -61,7 +65,11 @@ NameListWindow::NameListWindow(Store& store, QWidget* parent)
 NameListWindow::~NameListWindow() = default;
 
 void NameListWindow::buildControls() {
-    resize(760, 540);
+    // Wide enough for every column (department, tickets and photo beside the
+    // text) where the screen has the room.
+    const QScreen* shown = screen();
+    const int room = shown ? shown->availableGeometry().width() * 9 / 10 : 760;
+    resize(std::clamp(room, 760, 1080), 540);
 
     m_listGroup = new QGroupBox(QStringLiteral("已录入名单"), this);
     m_listGroup->setObjectName(QStringLiteral("grpNameList"));
@@ -149,10 +157,18 @@ void NameListWindow::loadNameList(bool winnersOnly) {
         m_store, std::move(ids), [this](bool reading) { showReading(reading); },
         [pump = EventPump()]() mutable { pump(); });
     // Winners of a quota per department stand under the quota's one heading,
-    // as in the results.
-    if (winnersOnly)
-        rows->setPrizeHeadings(
-            QuotaHeadings::mergedTitles(QuotaHeadings::withWinners(m_store.prizes())));
+    // as in the results; the column widens to show it whole.
+    if (winnersOnly) {
+        const QHash<qint64, QString> headings =
+            QuotaHeadings::mergedTitles(QuotaHeadings::withWinners(m_store.prizes()));
+        QTableView* grid = m_list->grid();
+        const QFontMetrics metrics(grid->font());
+        int wide = grid->columnWidth(kColPrize);
+        for (const QString& heading : headings)
+            wide = std::max(wide, std::min(metrics.horizontalAdvance(heading) + 16, 420));
+        grid->setColumnWidth(kColPrize, wide);
+        rows->setPrizeHeadings(headings);
+    }
     m_rows = rows.get();
     m_list->setRowSource(std::move(rows));
     m_list->endUpdate();
