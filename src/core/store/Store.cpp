@@ -59,30 +59,21 @@ Prize prizeFrom(const QueryResult& r) {
 }
 
 QString logStatement(const QString& event, const QString& prizeId, const QString& round,
-                     const std::optional<QString>& title) {
+                     const std::optional<QString>& title, const std::optional<QString>& replaces) {
     const QString null = QStringLiteral("null");
     const QString prizeName = prizeId.isEmpty()
                                   ? null
                                   : QStringLiteral("(select Title from tb_Prize where id = ") +
                                         prizeId + QLatin1Char(')');
-    return joinSqlLines({kLogInsert, QStringLiteral(" values(") + kLogNow + QStringLiteral(", ") +
-                                         quoteSql(event) + QStringLiteral(", ") +
-                                         (prizeId.isEmpty() ? null : prizeId) +
-                                         QStringLiteral(", ") + prizeName + QStringLiteral(", ") +
-                                         (round.isEmpty() ? null : round) + QStringLiteral(", ") +
-                                         (title ? quoteSql(*title) : null) + QStringLiteral(") ")});
-}
-
-QString replacementLogStatement(const QString& prizeId, const QString& round, const QString& title,
-                                const QString& replaces) {
     return joinSqlLines(
-        {QStringLiteral(" insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, Round, Title, "
-                        "Replaces) "),
-         QStringLiteral(" values(") + kLogNow + QStringLiteral(", ") + quoteSql(kEventReplacement) +
-             QStringLiteral(", ") + prizeId +
-             QStringLiteral(", (select Title from tb_Prize where id = ") + prizeId +
-             QStringLiteral("), ") + (round.isEmpty() ? QStringLiteral("null") : round) +
-             QStringLiteral(", ") + quoteSql(title) + QStringLiteral(", ") + quoteSql(replaces) +
+        {replaces ? QStringLiteral(" insert into tb_DrawLog(LogTime, Event, PrizeID, PrizeName, "
+                                   "Round, Title, Replaces) ")
+                  : kLogInsert,
+         QStringLiteral(" values(") + kLogNow + QStringLiteral(", ") + quoteSql(event) +
+             QStringLiteral(", ") + (prizeId.isEmpty() ? null : prizeId) + QStringLiteral(", ") +
+             prizeName + QStringLiteral(", ") + (round.isEmpty() ? null : round) +
+             QStringLiteral(", ") + (title ? quoteSql(*title) : null) +
+             (replaces ? QStringLiteral(", ") + quoteSql(*replaces) : QString()) +
              QStringLiteral(") ")});
 }
 
@@ -449,9 +440,7 @@ StatementResult Store::clearAllWinners(WinnersClearing why) {
     // The proof of an open verifiable draw counts every winner since its
     // commitment: they stay until it is published.
     if (commitmentOpen())
-        return StatementResult{false,
-                               QStringLiteral("公证抽奖进行中，不能清空中奖记录。请先在右键菜单中"
-                                              "选择“公布抽奖证明…”。")};
+        return StatementResult{false, clearRefusedWhileVerifying()};
     return runClearing(clearingEvent(why), QString(),
                        {joinSqlLines({QStringLiteral(" update tb_Name "),
                                       QStringLiteral(" set PrizeID = null ")})});

@@ -166,13 +166,11 @@ RoundRecord Store::recordRound(qint64 prizeId, const QStringList& titles, qint64
             const int changed = out.result ? t.changes() : 0;
             // Each win has its row in the draw log, in the same transaction;
             // an entry removed meanwhile is recorded nowhere and gets none.
-            const qsizetype drawn = out.recorded.size();
             if (out.result && log && changed > 0)
                 out.result = t.exec(
-                    !replacement ? logStatement(kEventWin, prize, QString::number(round), title)
-                    : drawn < replaced.size()
-                        ? replacementLogStatement(prize, QString(), title, replaced[drawn])
-                        : logStatement(kEventReplacement, prize, QString(), title));
+                    replacement ? logStatement(kEventReplacement, prize, QString(), title,
+                                               replacedBy(replaced, out.recorded.size()))
+                                : logStatement(kEventWin, prize, QString::number(round), title));
             if (!out.result) {
                 out.recorded.clear();
                 out.missing.clear();

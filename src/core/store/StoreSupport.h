@@ -25,17 +25,20 @@ extern const QString kEventDeleteWinner;
 extern const QString kEventReplacement;
 
 // A log row; `prizeId` and `round` are digits or empty (NULL), the prize's
-// name is read as it is at that moment.
+// name is read as it is at that moment. A replacement's row names the voided
+// winner it replaces (`replaces`).
 QString logStatement(const QString& event, const QString& prizeId = QString(),
-                     const QString& round = QString(), const std::optional<QString>& title = {});
+                     const QString& round = QString(), const std::optional<QString>& title = {},
+                     const std::optional<QString>& replaces = {});
 
-// A replacement's log row, naming the voided winner it replaces.
-QString replacementLogStatement(const QString& prizeId, const QString& round, const QString& title,
-                                const QString& replaces);
 // The voided winners of a prize still waiting for their replacement, the
 // longest waiting first: the prize's last voids, as many as are due. Read
 // inside the transaction that records the replacements.
 QStringList waitingVoids(Transaction& t, const QString& prizeId);
+// The voided winner the `drawn`-th replacement of a round takes the place of.
+inline std::optional<QString> replacedBy(const QStringList& waiting, qsizetype drawn) {
+    return drawn < waiting.size() ? std::optional<QString>(waiting[drawn]) : std::nullopt;
+}
 
 // The places a prize has left, read inside the transaction that records its
 // winners; nothing when the prize is gone.

@@ -265,13 +265,10 @@ RoundRecord Store::recordVerifiableRound(const ProofEvent& draw, bool replacemen
                 out.missing << title;
                 out.result = StatementResult{false, kLocked};
             }
-            const qsizetype drawn = out.recorded.size();
             if (out.result && log)
-                out.result = t.exec(
-                    !replacement ? logStatement(kEventWin, prize, digits(draw.n), title)
-                    : drawn < replaced.size()
-                        ? replacementLogStatement(prize, digits(draw.n), title, replaced[drawn])
-                        : logStatement(kEventReplacement, prize, digits(draw.n), title));
+                out.result = t.exec(logStatement(replacement ? kEventReplacement : kEventWin, prize,
+                                                 digits(draw.n), title,
+                                                 replacedBy(replaced, out.recorded.size())));
             if (!out.result) {
                 out.recorded.clear();
                 return out; // rolled back
