@@ -371,6 +371,12 @@ private Q_SLOTS:
                  QStringLiteral("鲍勃.png"));
         QCOMPARE(frm.adapter()->cell(6, 1), QStringLiteral("鲍勃.png"));
         QCOMPARE(frm.adapter()->focusedRow(), 1);
+        // Chosen again from the folder itself: the photo stays there.
+        Script::clear();
+        Script::answerOpenFile(f.env.dataDir() + QStringLiteral("人员照片/鲍勃.png"));
+        child<QPushButton>(frm, "btnPhoto")->click();
+        QCOMPARE(Script::texts(Kind::Error), QStringList());
+        QVERIFY(QFile::exists(f.env.dataDir() + QStringLiteral("人员照片/鲍勃.png")));
 
         // Named in place: a file of the folder is taken, another name refused.
         typeIntoCell(frm, 0, QStringLiteral("鲍勃.png"), 6);

@@ -35,6 +35,23 @@ bool isPhotoFile(const QString& fileName) {
     return kEndings.contains(QFileInfo(fileName).suffix().toLower());
 }
 
+QString copyIn(const QString& sourceFile) {
+    const QFileInfo source(sourceFile);
+    const QFileInfo target(path() + QLatin1Char('/') + source.fileName());
+    // The photo is there already (chosen from the folder itself): removing
+    // the "old" one would remove it.
+    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+        return QString();
+    if (!QDir().mkpath(path()))
+        return QStringLiteral("无法创建文件夹“") + path() + QStringLiteral("”。");
+    // A photo chosen again replaces the one there.
+    QFile::remove(target.filePath());
+    QFile file(source.absoluteFilePath());
+    if (!file.copy(target.filePath()))
+        return file.errorString();
+    return QString();
+}
+
 MatchResult matchFolder(Store& store, const QString& sourceFolder) {
     MatchResult out;
     // The photo of each folded name: the first file in name order when two
@@ -67,21 +84,13 @@ MatchResult matchFolder(Store& store, const QString& sourceFolder) {
         out.error = QStringLiteral("无法创建文件夹“") + target + QStringLiteral("”。");
         return out;
     }
-    const bool sameFolder =
-        QFileInfo(sourceFolder).canonicalFilePath() == QFileInfo(target).canonicalFilePath();
     QHash<QString, QString> photos; // stored text -> file name
     for (auto it = titles.cbegin(); it != titles.cend(); ++it) {
         const QFileInfo& source = byName[it.key()];
         const QString name = source.fileName();
-        if (!sameFolder) {
-            const QString copy = target + QLatin1Char('/') + name;
-            // A photo chosen again replaces the one there.
-            QFile::remove(copy);
-            QFile file(source.absoluteFilePath());
-            if (!file.copy(copy)) {
-                out.notCopied << name + QStringLiteral("：") + file.errorString();
-                continue;
-            }
+        if (const QString why = copyIn(source.absoluteFilePath()); !why.isEmpty()) {
+            out.notCopied << name + QStringLiteral("：") + why;
+            continue;
         }
         photos.insert(it.value(), name);
     }

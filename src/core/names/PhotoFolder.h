@@ -22,6 +22,11 @@ QString fileFor(const QString& picName);
 // True for the file kinds offered as photos (by their ending).
 bool isPhotoFile(const QString& fileName);
 
+// Copies a photo file into the folder under its own name, replacing a photo
+// of that name there; a file already in the folder stays as it is. Returns
+// why the copy failed; empty when the photo is in the folder.
+QString copyIn(const QString& sourceFile);
+
 // What matching a folder of photos did.
 struct MatchResult {
     int photos = 0;        // photo files in the chosen folder

@@ -19,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -410,20 +408,12 @@ void NameListWindow::choosePhoto() {
         QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif *.webp);;所有文件 (*)"));
     if (chosen.isEmpty())
         return;
-    const QFileInfo source(chosen);
-    const QString folder = PhotoFolder::path();
-    const QString copy = folder + QLatin1Char('/') + source.fileName();
-    if (source.absoluteFilePath() != QFileInfo(copy).absoluteFilePath()) {
-        QDir().mkpath(folder);
-        QFile::remove(copy); // a photo chosen again replaces the one there
-        QFile file(chosen);
-        if (!file.copy(copy)) {
-            showError(QStringLiteral("照片没有复制到“人员照片”文件夹：") + file.errorString());
-            return;
-        }
+    if (const QString why = PhotoFolder::copyIn(chosen); !why.isEmpty()) {
+        showError(QStringLiteral("照片没有复制到“人员照片”文件夹：") + why);
+        return;
     }
     reportStoreResult(QStringLiteral("照片没有修改"),
-                      m_store.updateNamePhoto(*id, source.fileName()));
+                      m_store.updateNamePhoto(*id, QFileInfo(chosen).fileName()));
     reloadAt(*id);
 }
 

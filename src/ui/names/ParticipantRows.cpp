@@ -3,11 +3,29 @@
 #include "core/support/AppError.h"
 #include "core/support/AsciiText.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <numeric>
+
+namespace {
+
+// Tells the window that the whole list is being read, until it goes.
+struct ReadingScope {
+    explicit ReadingScope(const ParticipantRows::Reading& reading) : m_reading(reading) {
+        if (m_reading)
+            m_reading(true);
+    }
+    ~ReadingScope() {
+        if (m_reading)
+            m_reading(false);
+    }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+    const ParticipantRows::Reading& m_reading;
+};
+
+} // namespace
 
 ParticipantRows::ParticipantRows(const Store& store, std::vector<qint64> ids, Reading reading,
                                  KeepAlive keepAlive)
@@ -100,12 +118,7 @@ void ParticipantRows::readRows(
     for (size_t i = 0; i < m_ids.size(); ++i)
         byId[i] = {m_ids[i], int(i)};
     std::sort(byId.begin(), byId.end());
-    if (m_reading)
-        m_reading(true);
-    auto done = qScopeGuard([this] {
-        if (m_reading)
-            m_reading(false);
-    });
+    const ReadingScope reading(m_reading);
     auto next = byId.cbegin();
     m_store.forEachParticipant(
         [&](const Participant& p) {
@@ -166,12 +179,7 @@ std::vector<int> ParticipantRows::sortedOrder(int column, Qt::SortOrder order) {
         return out;
     }
     // A million keys take a while to sort: beside the screen, which repaints.
-    if (m_reading)
-        m_reading(true);
-    auto done = qScopeGuard([this] {
-        if (m_reading)
-            m_reading(false);
-    });
+    const ReadingScope reading(m_reading);
     std::future<void> sorted = std::async(std::launch::async, sort);
     while (sorted.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         m_keepAlive();
@@ -217,12 +225,7 @@ int ParticipantRows::findLast(int column, const QString& lowered, bool partial) 
 int ParticipantRows::findLastByTitleOrGroup(const QString& lowered) const {
     if (lowered.isEmpty())
         return -1;
-    if (m_reading)
-        m_reading(true);
-    auto done = qScopeGuard([this] {
-        if (m_reading)
-            m_reading(false);
-    });
+    const ReadingScope reading(m_reading);
     const std::vector<qint64> hits = m_store.idsHolding(lowered, m_keepAlive);
     if (hits.empty())
         return -1;
