@@ -74,6 +74,22 @@ QList<AutoLabel*> cardNames(DrawScreen& frm) {
     }
 }
 
+// A prize of two rounds of three among twelve, with the settle on.
+void prepareSettle(UiTestEnv& env) {
+    PickSettle::setEnabled(true);
+    env.addPrize("一等奖", 6, 3, 1);
+    env.addNames(letters(12));
+}
+
+// Shows the screen, starts a round and stops it: the names start to settle.
+void stopIntoTheSettle(DrawScreen& frm) {
+    frm.show();
+    space(frm);
+    space(frm);
+    waitForTick(frm);
+    space(frm); // stop
+}
+
 } // namespace
 
 // The draw screen as a stage: the winners in their own colour, masked texts,
@@ -240,16 +256,10 @@ private Q_SLOTS:
     // winners within about a second; the recording happens at the press.
     void theStopSettlesOnTheRecordedWinners() {
         UiTestEnv env;
-        PickSettle::setEnabled(true);
         env.writeConfig("[Main]\nLuckyWinnerColor=clAqua\n");
-        env.addPrize("一等奖", 6, 3, 1);
-        env.addNames(letters(12));
+        prepareSettle(env);
         DrawScreen frm(testStore());
-        frm.show();
-        space(frm);
-        space(frm);
-        waitForTick(frm);
-        space(frm); // stop
+        stopIntoTheSettle(frm);
         QVERIFY(frm.settling());
         const QStringList recorded =
             sorted(env.column("select Title from tb_Name where PrizeID is not null"));
@@ -277,15 +287,9 @@ private Q_SLOTS:
     // Space during the settle only lands the names: nothing else moves.
     void aSpaceDuringTheSettleChangesNothing() {
         UiTestEnv env;
-        PickSettle::setEnabled(true);
-        env.addPrize("一等奖", 6, 3, 1);
-        env.addNames(letters(12));
+        prepareSettle(env);
         DrawScreen frm(testStore());
-        frm.show();
-        space(frm);
-        space(frm);
-        waitForTick(frm);
-        space(frm); // stop
+        stopIntoTheSettle(frm);
         QVERIFY(frm.settling());
         const QString status = child<AutoLabel>(frm, "lblCurrentPrize")->rawText();
         const QStringList recorded =
@@ -307,15 +311,9 @@ private Q_SLOTS:
     // Whatever takes the screen during the settle ends it at once.
     void theSettleEndsWhenTheScreenChanges() {
         UiTestEnv env;
-        PickSettle::setEnabled(true);
-        env.addPrize("一等奖", 6, 3, 1);
-        env.addNames(letters(12));
+        prepareSettle(env);
         DrawScreen frm(testStore());
-        frm.show();
-        space(frm);
-        space(frm);
-        waitForTick(frm);
-        space(frm); // stop
+        stopIntoTheSettle(frm);
         QVERIFY(frm.settling());
         Dialogs::Script::answerYes(true);
         child<QAction>(frm, "NPrizeAgain")->trigger(); // 重新开始抽奖
